@@ -1,0 +1,81 @@
+#include "console/console_seat.h"
+
+#include <cstdio>
+
+#include "console/glyphs.h"
+#include "console/picture.h"
+#include "core/board.h"
+#include "core/line_input.h"
+
+namespace {
+
+// "%s の番です。座標入力して下さい（例：1a ）："
+const char move_prompt[] =
+    "%s \x82\xcc\x94\xd4\x82\xc5\x82\xb7\x81\x42\x8d\xc0\x95\x57\x93\xfc\x97\xcd"
+    "\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\x81\x69\x97\xe1\x81\x46"
+    "1a \x81\x6a\x81\x46";
+// "そこには打てません！\n"
+const char refusal[] =
+    "\x82\xbb\x82\xb1\x82\xc9\x82\xcd\x91\xc5\x82\xc4\x82\xdc\x82\xb9\x82\xf1\x81\x49\n";
+
+// The row a letter names, or 0 for a byte that is no ASCII letter. The byte
+// is taken as a signed character, so every non-ASCII byte is no letter.
+int row_of_letter(char byte) {
+    int letter = static_cast<unsigned char>(byte);
+    if (letter >= 128)
+        letter -= 256;
+    if (letter >= 'A' && letter <= 'Z')
+        return letter - 'A' + 1;
+    if (letter >= 'a' && letter <= 'z')
+        return letter - 'a' + 1;
+    return 0;
+}
+
+}  // namespace
+
+int parse_move(const char *line, int *col, int *row) {
+    int column = 0;
+    char letter = '\0';
+    const char *rest = nullptr;
+    if (scan_int(line, &column, &rest) && *rest != '\0') {
+        letter = *rest;  // number first: the letter is the very next byte
+    } else {
+        if (line[0] == '\0' || !scan_int(line + 1, &column))
+            return 0;
+        letter = line[0];  // letter first, then a number
+    }
+    int letter_row = row_of_letter(letter);
+    if (letter_row == 0)
+        return 0;
+    *col = column;
+    *row = letter_row;
+    return 1;
+}
+
+int read_move(int *col, int *row) {
+    char line[LINE_BUFFER];
+    if (!read_line(line, sizeof line))
+        return MOVE_NO_INPUT;
+    return parse_move(line, col, row) ? MOVE_READ : MOVE_UNREADABLE;
+}
+
+int human_move(int side, int /*last_col*/, int /*last_row*/) {
+    for (;;) {
+        render_board(board_size);
+        std::printf(move_prompt, glyph_for(side));
+        int col = 0;
+        int row = 0;
+        int got = read_move(&col, &row);
+        if (got == MOVE_NO_INPUT)
+            return 0;  // nobody is left to type a move: the seat gives up
+        if (got == MOVE_UNREADABLE)
+            continue;
+        if (col < 0)
+            return 0;  // a negative column with a letter gives up
+        if (get_cell(side, col, row) != EMPTY) {
+            std::fputs(refusal, stdout);
+            continue;
+        }
+        return put_stone(side, col, row);
+    }
+}

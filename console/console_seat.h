@@ -1,0 +1,26 @@
+// The console seat: the user at the console plays a side by typing moves
+// such as 1a or a1 (column number and row letter, in either order).
+#ifndef HEXGAME_CONSOLE_CONSOLE_SEAT_H
+#define HEXGAME_CONSOLE_CONSOLE_SEAT_H
+
+// Reads a move from one line of text: "%d%c" first (a number, then the letter
+// right after it), "%c%d" when that does not give two items (a letter, then a
+// number). The letter A..Z or a..z names rows 1..26. Returns 1 with the
+// column exactly as typed (clamped to the 32-bit range) and the row; 0 when
+// the line is not a move, leaving col and row untouched.
+int parse_move(const char *line, int *col, int *row);
+
+// Results of read_move.
+constexpr int MOVE_READ = 1;       // a move was read into col and row
+constexpr int MOVE_UNREADABLE = 0; // a line came, but it is not a move
+constexpr int MOVE_NO_INPUT = -1;  // no line: end of input or a read error
+
+// Flushes the prompt, reads one line of standard input and parses it.
+int read_move(int *col, int *row);
+
+// The console seat's move function: draws the board and prompts until the
+// user places a stone (1) or gives up with a negative column, or the input
+// ends (0).
+int human_move(int side, int last_col, int last_row);
+
+#endif

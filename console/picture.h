@@ -1,0 +1,10 @@
+// The board picture: the rhombus drawn as text, each row half a cell to the
+// left of the row above, so every cell sits between its six neighbours.
+#ifndef HEXGAME_CONSOLE_PICTURE_H
+#define HEXGAME_CONSOLE_PICTURE_H
+
+// Prints the playing cells of `board` for a size in MIN_SIZE..MAX_SIZE with
+// column labels, row letters and fixed edge glyphs: size + 4 lines.
+void render_board(int size);
+
+#endif

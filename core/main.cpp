@@ -1,0 +1,14 @@
+// hexgame: one game of connection on a rhombus of hexagonal cells, played at
+// the console against the computer.
+#include <cstdio>
+
+#include "core/startup.h"
+
+int main(int argc, char **argv) {
+    // Buffers of our own, so that no stream allocates once the game runs.
+    static char input_buffer[BUFSIZ];
+    static char output_buffer[BUFSIZ];
+    std::setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
+    std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+    return start_game(argc, argv);
+}

@@ -1,0 +1,15 @@
+// The start-up: settles the board size, sets up the board, seats the players
+// and hands over to the turn loop.
+#ifndef HEXGAME_CORE_STARTUP_H
+#define HEXGAME_CORE_STARTUP_H
+
+// The seat that moves first: seat 1 when the argument scans as the number 1
+// (1, 01, +1, 1x, " 1"), seat 0 otherwise and when there is no argument.
+int choose_first_seat(const char *argument);
+
+// Plays the one game of a run: size from argument 1 or the size prompt, first
+// seat from argument 2, the seating line, then the turn loop. Returns the exit
+// status, 1 after every game and when the input ends at the size prompt.
+int start_game(int argc, char **argv);
+
+#endif

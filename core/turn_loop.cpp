@@ -1,0 +1,56 @@
+#include "core/turn_loop.h"
+
+#include <cstdio>
+
+#include "console/console_seat.h"
+#include "console/glyphs.h"
+#include "console/picture.h"
+#include "core/connection.h"
+#include "players/lane_walk.h"
+
+const char seat_names[SEATS][SEAT_NAME_SIZE] = {"human", "kestrel"};  // display names
+const int seat_sides[SEATS] = {1, 2};                                 // side of each seat
+move_function seat_moves[SEATS] = {human_move, kestrel_move};         // who moves for each seat
+
+namespace {
+
+// "%s（%s）が（%s,%s）で降参したので %s（%s）の勝！\n"
+const char forfeit_message[] =
+    "%s\x81\x69%s\x81\x6a\x82\xaa\x81\x69%s,%s\x81\x6a\x82\xc5\x8d\x7e\x8e\x51\x82\xb5"
+    "\x82\xbd\x82\xcc\x82\xc5 %s\x81\x69%s\x81\x6a\x82\xcc\x8f\x9f\x81\x49\n";
+// "%s（%s）の勝！\n"
+const char win_message[] = "%s\x81\x69%s\x81\x6a\x82\xcc\x8f\x9f\x81\x49\n";
+
+}  // namespace
+
+int play_game(int first_seat) {
+    int seat = first_seat;
+    int previous_col = 0;
+    int previous_row = 0;
+    int placements = 0;
+    for (;;) {
+        const int side = seat_sides[seat];
+        const int other = 1 - seat;
+        if (seat_moves[seat](side, previous_col, previous_row) == 0) {
+            // The other seat's last stone keeps its highlight in this picture.
+            render_board(board_size);
+            std::printf(forfeit_message, glyph_for(side), seat_names[seat],
+                        column_label(last_col), row_glyph(last_row),
+                        glyph_for(seat_sides[other]), seat_names[other]);
+            return 1;
+        }
+        if (placements > 0)
+            board[previous_row][previous_col] = seat_sides[other];
+        if (detect_connection(side, board_size)) {
+            mark_winning_path(side, board_size);
+            render_board(board_size);
+            std::printf(win_message, glyph_for(side), seat_names[seat]);
+            return 1;
+        }
+        previous_row = last_row;
+        previous_col = last_col;
+        board[previous_row][previous_col] = marked_code(side);
+        placements++;
+        seat = other;
+    }
+}

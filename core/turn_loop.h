@@ -1,0 +1,22 @@
+// The turn loop and the seat table: the two seats move in turn until one
+// side joins its edges or a seat gives up.
+#ifndef HEXGAME_CORE_TURN_LOOP_H
+#define HEXGAME_CORE_TURN_LOOP_H
+
+#include "core/board.h"
+
+constexpr int SEATS = 2;
+constexpr int SEAT_NAME_SIZE = 8;  // at most 7 characters and the zero byte
+
+// The seat table. Seat s plays side s + 1; seat 0 is the console user, seat 1
+// the lane walk. A move function may be swapped here to seat another player.
+extern const char seat_names[SEATS][SEAT_NAME_SIZE];
+extern const int seat_sides[SEATS];
+extern move_function seat_moves[SEATS];
+
+// Plays the game on the board that the start-up set up, beginning with
+// first_seat, and ends it with the final picture and a win or forfeit
+// message. Returns 1 after every game.
+int play_game(int first_seat);
+
+#endif
