@@ -1,0 +1,160 @@
+#include "tests/support/run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace
+
+program_run run_program(const std::string &path, const std::vector<std::string> &args,
+                        const std::string &input, int timeout_seconds) {
+    int to_child[2];
+    int from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0)
+        throw std::runtime_error("pipe failed");
+
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const auto &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(to_child[0], STDIN_FILENO);
+        dup2(from_child[1], STDOUT_FILENO);
+        close(to_child[0]);
+        close(to_child[1]);
+        close(from_child[0]);
+        close(from_child[1]);
+        signal(SIGPIPE, SIG_DFL);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    set_nonblocking(to_child[1]);
+    set_nonblocking(from_child[0]);
+    // Writing to a child that has stopped reading must not kill the runner.
+    signal(SIGPIPE, SIG_IGN);
+
+    program_run run;
+    size_t written = 0;
+    int in_fd = to_child[1];
+    if (input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    bool output_open = true;
+    while (output_open) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+        if (left <= 0) {
+            run.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd fds[2] = {{from_child[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+        int count = in_fd >= 0 ? 2 : 1;
+        if (poll(fds, count, static_cast<int>(left)) < 0 && errno != EINTR)
+            break;
+        if (in_fd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t n = write(in_fd, input.data() + written, input.size() - written);
+            if (n > 0)
+                written += static_cast<size_t>(n);
+            if (n < 0 && errno != EAGAIN) {
+                written = input.size();  // the child closed its input
+            }
+            if (written == input.size()) {
+                close(in_fd);
+                in_fd = -1;
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[4096];
+            ssize_t n = read(from_child[0], buffer, sizeof buffer);
+            if (n > 0)
+                run.output.append(buffer, static_cast<size_t>(n));
+            else if (n == 0 || errno != EAGAIN)
+                output_open = false;
+        }
+    }
+    if (in_fd >= 0)
+        close(in_fd);
+    close(from_child[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        run.exit_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
+    return run;
+}
+
+std::string read_file_bytes(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+namespace {
+
+std::string escaped(const std::string &bytes, size_t from, size_t to) {
+    std::string text;
+    for (size_t i = from; i < to && i < bytes.size(); i++) {
+        unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '\n') {
+            text += "\\n";
+        } else if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            text += static_cast<char>(byte);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string describe_difference(const std::string &expected, const std::string &actual) {
+    if (expected == actual)
+        return "";
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        at++;
+    size_t line = 1;
+    for (size_t i = 0; i < at; i++)
+        line += expected[i] == '\n';
+    size_t from = at > 24 ? at - 24 : 0;
+    std::ostringstream text;
+    text << "outputs first differ at byte " << at << " (line " << line << "); expected "
+         << expected.size() << " bytes, got " << actual.size() << "\n"
+         << "  expected: ..." << escaped(expected, from, at) << "[>" << escaped(expected, at, at + 24)
+         << "]\n"
+         << "  actual:   ..." << escaped(actual, from, at) << "[>" << escaped(actual, at, at + 24)
+         << "]\n";
+    return text.str();
+}

@@ -1,0 +1,85 @@
+// Runs one whole-program transcript: the program with the case's arguments
+// and input, its output compared byte for byte with the expected file.
+//
+// A case is a directory:
+//   args      the arguments, one per line (an empty line is an empty
+//             argument); absent: no arguments
+//   input     the bytes given on standard input; absent: empty input
+//   expected  the exact bytes expected on standard output
+//   status    the expected exit status; absent: 1
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+bool file_exists(const std::string &path) {
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+std::vector<std::string> split_lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char ch : text) {
+        if (ch == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += ch;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: transcript_check PROGRAM CASE-DIRECTORY\n");
+        return 2;
+    }
+    const std::string program = argv[1];
+    const std::string dir = std::string(argv[2]) + "/";
+    try {
+        std::vector<std::string> args;
+        if (file_exists(dir + "args"))
+            args = split_lines(read_file_bytes(dir + "args"));
+        std::string input = file_exists(dir + "input") ? read_file_bytes(dir + "input") : "";
+        std::string expected = read_file_bytes(dir + "expected");
+        int status = 1;
+        if (file_exists(dir + "status"))
+            status = std::atoi(read_file_bytes(dir + "status").c_str());
+
+        program_run run = run_program(program, args, input);
+        bool ok = true;
+        if (run.timed_out) {
+            std::printf("FAIL: the program did not end within the time limit\n");
+            ok = false;
+        } else if (run.signal != 0) {
+            std::printf("FAIL: the program was killed by signal %d\n", run.signal);
+            ok = false;
+        } else if (run.exit_status != status) {
+            std::printf("FAIL: exit status %d, expected %d\n", run.exit_status, status);
+            ok = false;
+        }
+        std::string difference = describe_difference(expected, run.output);
+        if (!difference.empty()) {
+            std::printf("FAIL: %s", difference.c_str());
+            ok = false;
+        }
+        return ok ? 0 : 1;
+    } catch (const std::exception &error) {
+        std::printf("FAIL: %s\n", error.what());
+        return 1;
+    }
+}
