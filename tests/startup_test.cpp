@@ -1,0 +1,218 @@
+// The start-up: which seat moves first, and what the start-up leaves in the
+// board model (the settled size, the framed board) for a few command lines
+// and answers. Each start_game run happens in a child process, with standard
+// input and output redirected to files, since it plays the game to its end.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/startup.h"
+
+namespace {
+
+// "サイズ（3～26）を入力して下さい："
+const std::string size_prompt =
+    "\x83\x54\x83\x43\x83\x59\x81\x69"  // サイズ（
+    "3\x81\x60"                         // 3～
+    "26"
+    "\x81\x6a\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\x81\x46";  // ）を入力して下さい：
+// "先手：○（human）vs 後手：☆（kestrel）\n"
+const std::string human_first =
+    "\x90\xe6\x8e\xe8\x81\x46\x81\x9b\x81\x69human\x81\x6avs "
+    "\x8c\xe3\x8e\xe8\x81\x46\x81\x99\x81\x69kestrel\x81\x6a\n";
+// "先手：☆（kestrel）vs 後手：○（human）\n"
+const std::string kestrel_first =
+    "\x90\xe6\x8e\xe8\x81\x46\x81\x99\x81\x69kestrel\x81\x6avs "
+    "\x8c\xe3\x8e\xe8\x81\x46\x81\x9b\x81\x69human\x81\x6a\n";
+
+struct first_seat_case {
+    const char *argument;  // nullptr: no argument 2
+    int seat;
+};
+
+// What a child's start_game run left behind.
+struct startup_run {
+    bool exited = false;
+    int exit_status = -1;   // start_game's result, passed on as the exit status
+    int size = 0;           // board_size afterwards
+    int frame_ok = 0;       // 1 when rows and columns 0..size+1 hold the frame
+    int untouched = 0;      // 1 when the whole board still holds the fill value
+    std::string output;
+};
+
+const int fill_value = 77;
+
+// The frame code of (row, col) for size n: top edge row 0, columns 0..n;
+// bottom edge row n+1, columns 1..n+1; left edge column 0, rows 1..n+1; right
+// edge column n+1, rows 0..n. Playing cells are not looked at (-1).
+int frame_code(int n, int row, int col) {
+    if (row == 0 && col <= n)
+        return 2;
+    if (row == n + 1 && col >= 1)
+        return 4;
+    if (col == 0 && row >= 1)
+        return 1;
+    if (col == n + 1 && row <= n)
+        return 3;
+    return -1;
+}
+
+startup_run run_start_game(const std::vector<std::string> &args, const std::string &input) {
+    startup_run run;
+    std::FILE *in = std::tmpfile();
+    std::FILE *out = std::tmpfile();
+    int report[2];
+    if (in == nullptr || out == nullptr || pipe(report) != 0) {
+        ADD_FAILURE() << "no temporary files";
+        return run;
+    }
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::fflush(in);
+    std::rewind(in);
+    std::fflush(stdout);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        dup2(fileno(in), STDIN_FILENO);
+        dup2(fileno(out), STDOUT_FILENO);
+        std::clearerr(stdin);
+        // The model as a new run has it; earlier tests of this process may
+        // have changed it.
+        board_size = 10;
+        last_col = 0;
+        last_row = 0;
+        for (auto &row : board)
+            for (int &cell : row)
+                cell = fill_value;
+        std::vector<char *> argv;
+        std::string program = "hexgame";
+        argv.push_back(&program[0]);
+        std::vector<std::string> copies = args;
+        for (std::string &arg : copies)
+            argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
+        int status = start_game(static_cast<int>(copies.size()) + 1, argv.data());
+        std::fflush(stdout);
+
+        int values[3] = {board_size, 1, 1};
+        for (int r = 0; r < BOARD_DIM; r++)
+            for (int c = 0; c < BOARD_DIM; c++) {
+                if (board[r][c] != fill_value)
+                    values[2] = 0;
+                if (board_size < MIN_SIZE || board_size > MAX_SIZE) {
+                    values[1] = 0;
+                } else if (r <= board_size + 1 && c <= board_size + 1) {
+                    int want = frame_code(board_size, r, c);
+                    if (want >= 0 && board[r][c] != want)
+                        values[1] = 0;
+                }
+            }
+        ssize_t written = write(report[1], values, sizeof values);
+        _exit(written == static_cast<ssize_t>(sizeof values) ? status : 99);
+    }
+    close(report[1]);
+    int values[3] = {0, 0, 0};
+    ssize_t got = read(report[0], values, sizeof values);
+    close(report[0]);
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    run.exited = WIFEXITED(wait_status) && got == static_cast<ssize_t>(sizeof values);
+    run.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    run.size = values[0];
+    run.frame_ok = values[1];
+    run.untouched = values[2];
+
+    std::rewind(out);
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, out)) > 0)
+        run.output.append(chunk, n);
+    std::fclose(in);
+    std::fclose(out);
+    return run;
+}
+
+std::string repeat(const std::string &text, int times) {
+    std::string all;
+    for (int i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
+}  // namespace
+
+TEST(FirstSeat, OnlyTheNumberOneLetsSeatOneMoveFirst) {
+    const first_seat_case cases[] = {
+        {"1", 1},     {"01", 1},    {"+1", 1},   {"1x", 1},         {" 1", 1},
+        {"\t1", 1},   {"1\n", 1},   {"001", 1},  {"1.9", 1},        {"1 2", 1},
+        {"2", 0},     {"0", 0},     {"-1", 0},   {"yes", 0},        {"", 0},
+        {nullptr, 0}, {"x1", 0},    {"11", 0},   {"4294967297", 0}, {"-4294967295", 0},
+        {"0x1", 0},   {"+ 1", 0},   {"10", 0},   {"\x82\x50", 0},   {"2147483649", 0},
+    };
+    for (const first_seat_case &c : cases) {
+        SCOPED_TRACE(c.argument == nullptr ? std::string("no argument")
+                                           : "argument \"" + std::string(c.argument) + "\"");
+        EXPECT_EQ(choose_first_seat(c.argument), c.seat);
+    }
+}
+
+TEST(StartUp, SizeArgumentSetsUpTheBoardWithoutAPrompt) {
+    const startup_run run = run_start_game({"5x"}, "");
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.size, 5);
+    EXPECT_EQ(run.frame_ok, 1);
+    EXPECT_EQ(run.output.compare(0, human_first.size(), human_first), 0)
+        << "the output does not begin with the seating line";
+}
+
+TEST(StartUp, OutOfRangeArgumentIsKeptUntilAnAnswerSettlesTheSize) {
+    // 27 is stored, so an empty answer does not fall back to 10.
+    const startup_run run = run_start_game({"27"}, "\n4\n");
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.size, 4);
+    EXPECT_EQ(run.frame_ok, 1);
+    const std::string opening = repeat(size_prompt, 2) + human_first;
+    EXPECT_EQ(run.output.compare(0, opening.size(), opening), 0);
+}
+
+TEST(StartUp, EndOfInputAtTheSizePromptSetsUpNothing) {
+    const startup_run run = run_start_game({}, "");
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, size_prompt + "\n");
+    EXPECT_EQ(run.untouched, 1) << "the board was set up although no size was settled";
+    EXPECT_EQ(run.size, 10);
+}
+
+TEST(StartUp, HugeSizeArgumentIsClampedAndPrompts) {
+    // 4294967301 would wrap to 5, a size in range; clamped it is out of range.
+    const startup_run run = run_start_game({"4294967301"}, "");
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.size, INT_MAX);
+    EXPECT_EQ(run.output, size_prompt + "\n");
+    EXPECT_EQ(run.untouched, 1);
+
+    const startup_run negative = run_start_game({"-4294967291"}, "");  // would wrap to 5
+    ASSERT_TRUE(negative.exited);
+    EXPECT_EQ(negative.size, INT_MIN);
+    EXPECT_EQ(negative.output, size_prompt + "\n");
+}
+
+TEST(StartUp, SecondArgumentCountsWhenTheSizeCameFromThePrompt) {
+    const startup_run run = run_start_game({"", "1"}, "3\n");
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.size, 3);
+    const std::string opening = size_prompt + kestrel_first;
+    EXPECT_EQ(run.output.compare(0, opening.size(), opening), 0);
+}

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Writes the start-up transcript cases (tests/transcripts/startup_*/).
+
+Each case's expected output is composed here from the texts and the picture's
+layout rules, and encoded as Shift_JIS (code page 932). Nothing is taken from
+the program's own output. Run it from anywhere; it rewrites the startup_*
+directories next to this file and prints their names for the TRANSCRIPTS list
+in tests/CMakeLists.txt.
+
+Every game here ends with the end of the input at a move prompt of the console
+seat, which then gives up: the final picture and the forfeit message follow.
+"""
+import os
+import shutil
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+FULL_SPACE = "\u3000"
+DOT, CIRCLE, STAR, BLACK_CIRCLE, BLACK_STAR = "・", "○", "☆", "●", "★"
+SQUARE, DIAMOND = "■", "◆"
+WIDE_DIGITS = "０１２３４５６７８９"
+WIDE_CAPITALS = "ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ"
+
+CELL_GLYPHS = {0: DOT, 1: CIRCLE, 2: STAR, 3: BLACK_CIRCLE, 4: BLACK_STAR}
+
+SIZE_PROMPT = "サイズ（3～26）を入力して下さい："
+MOVE_PROMPT = CIRCLE + " の番です。座標入力して下さい（例：1a ）："
+HUMAN_FIRST = "先手：○（human）vs 後手：☆（kestrel）\n"
+KESTREL_FIRST = "先手：☆（kestrel）vs 後手：○（human）\n"
+
+
+def forfeit(column, row):
+    return f"○（human）が（{column},{row}）で降参したので ☆（kestrel）の勝！\n"
+
+
+def label(c):
+    if 0 <= c <= 9:
+        return WIDE_DIGITS[c]
+    if 10 <= c <= 26:
+        return f"{c:02d}"
+    return DIAMOND
+
+
+def row_letter(r):
+    return WIDE_CAPITALS[r - 1] if 1 <= r <= 26 else SQUARE
+
+
+def picture(n, stones=None):
+    """The board of size n; stones maps (row, column) to a cell code."""
+    stones = stones or {}
+    labels = "".join(label(c) for c in range(1, n + 1))
+    lines = [" " * n + FULL_SPACE * 2 + " " + labels,
+             " " * n + FULL_SPACE * 2 + STAR * n]
+    for r in range(1, n + 1):
+        cells = "".join(CELL_GLYPHS[stones.get((r, c), 0)] for c in range(1, n + 1))
+        lines.append(" " * (n - r) + row_letter(r) + CIRCLE + cells + CIRCLE + row_letter(r))
+    lines.append(FULL_SPACE + " " + STAR * n)
+    lines.append(FULL_SPACE + labels)
+    return "".join(line + "\n" for line in lines)
+
+
+def human_first_game(n):
+    """The console seat moves first and finds the input ended: nothing was
+    placed, so the forfeit names column ０ and row ■."""
+    return HUMAN_FIRST + picture(n) + MOVE_PROMPT + picture(n) + forfeit("０", SQUARE)
+
+
+def kestrel_first_game(n):
+    """The lane walk moves first on the empty board and opens at column 1,
+    row Ａ, which is shown highlighted; then the console seat finds the input
+    ended."""
+    board = picture(n, {(1, 1): 4})
+    return KESTREL_FIRST + board + MOVE_PROMPT + board + forfeit("１", "Ａ")
+
+
+def prompts(times):
+    return SIZE_PROMPT * times
+
+
+def encode(text):
+    return text.encode("cp932")
+
+
+def check_encoding():
+    # Byte pairs the console relies on, written out by hand.
+    assert encode("～") == b"\x81\x60"
+    assert encode(FULL_SPACE) == b"\x81\x40"
+    assert encode(DOT + CIRCLE + STAR + BLACK_CIRCLE + BLACK_STAR) == \
+        b"\x81\x45\x81\x9b\x81\x99\x81\x9c\x81\x9a"
+    assert encode(SQUARE + DIAMOND) == b"\x81\xa1\x81\x9f"
+    assert encode("０９ＡＺ") == b"\x82\x4f\x82\x58\x82\x60\x82\x79"
+    # The picture's size-3 worked example is 96 bytes.
+    example = picture(3, {(1, 2): 1, (3, 1): 1, (2, 1): 2, (2, 3): 4})
+    assert len(encode(example)) == 96
+    lengths = [len(encode(line)) + 1 for line in example.split("\n")[:-1]]
+    assert lengths == [15, 14, 17, 16, 15, 10, 9], lengths
+
+
+# name: (arguments or None, input bytes, expected text)
+CASES = {
+    # The size prompt.
+    "startup_no_args_empty_answer": (None, b"\n", prompts(1) + human_first_game(10)),
+    "startup_answers_2_empty_26": (None, b"2\n\n26\n", prompts(3) + human_first_game(26)),
+    "startup_answers_27_then_26": (None, b"27\n26\n", prompts(2) + human_first_game(26)),
+    "startup_answer_12abc": (None, b"12abc\n", prompts(1) + human_first_game(12)),
+    "startup_answers_with_signs": (None, b"-3\n0\n +7\n", prompts(3) + human_first_game(7)),
+    "startup_answer_without_newline": (None, b"7", prompts(1) + human_first_game(7)),
+    # 4294967301 and -4294967291 would wrap to 5; clamped they stay out of
+    # range, and so does the stored size when an empty answer follows.
+    "startup_answers_beyond_32_bits": (None, b"4294967301\n-4294967291\n\n3\n",
+                                       prompts(4) + human_first_game(3)),
+    # The size argument.
+    "startup_arg_5x": (["5x"], b"", human_first_game(5)),
+    "startup_arg_x5": (["x5"], b"\n", prompts(1) + human_first_game(10)),
+    "startup_arg_empty": ([""], b"3\n", prompts(1) + human_first_game(3)),
+    "startup_arg_27_empty_then_valid": (["27"], b"\n4\n", prompts(2) + human_first_game(4)),
+    "startup_arg_2_empty_then_valid": (["2"], b"\n9\n", prompts(2) + human_first_game(9)),
+    "startup_arg_4294967301": (["4294967301"], b"\n6\n", prompts(2) + human_first_game(6)),
+    # The seat argument.
+    "startup_seat_1": (["5", "1"], b"", kestrel_first_game(5)),
+    "startup_seat_blank_1": (["4", " 1"], b"", kestrel_first_game(4)),
+    "startup_seat_01": (["3", "01"], b"", kestrel_first_game(3)),
+    "startup_seat_plus_1": (["6", "+1"], b"", kestrel_first_game(6)),
+    "startup_seat_1x": (["11", "1x"], b"", kestrel_first_game(11)),
+    "startup_seat_yes": (["5", "yes"], b"", human_first_game(5)),
+    "startup_seat_minus_1": (["3", "-1"], b"", human_first_game(3)),
+    "startup_seat_0": (["4", "0"], b"", human_first_game(4)),
+    "startup_seat_4294967297": (["5", "4294967297"], b"", human_first_game(5)),
+    "startup_seat_after_prompt": (["", "1"], b"3\n", prompts(1) + kestrel_first_game(3)),
+    "startup_seat_extra_args_ignored": (["5", "1", "2", "junk"], b"", kestrel_first_game(5)),
+    # End of input while the size prompt waits: a newline, no board.
+    "startup_eof_at_prompt": (None, b"", prompts(1) + "\n"),
+    "startup_eof_after_bad_answer": (None, b"2\n", prompts(2) + "\n"),
+    "startup_eof_after_bad_arg": (["27"], b"", prompts(1) + "\n"),
+    # Long answers: a read takes at most 99 bytes of a line.
+    # 98 letters and the newline fit in one read.
+    "startup_answer_99_bytes": (["27"], b"x" * 98 + b"\n5\n", prompts(2) + human_first_game(5)),
+    # 99 letters fill a read; the newline left behind is an empty answer.
+    "startup_answer_100_bytes": (["27"], b"x" * 99 + b"\n5\n", prompts(3) + human_first_game(5)),
+    # 150 bytes: 99 blanks hold no number; the rest, 49 blanks and 5, answers
+    # the prompt that comes back.
+    "startup_long_answer_rest_answers_prompt": (["27"], b" " * 148 + b"5\n",
+                                                prompts(2) + human_first_game(5)),
+    # The same line without an argument: the first 99 bytes leave size 10, and
+    # the rest is the console seat's first line, 5 alone, which is no move.
+    "startup_long_answer_rest_goes_to_seat": (
+        None, b" " * 148 + b"5\n",
+        prompts(1) + HUMAN_FIRST + picture(10) + MOVE_PROMPT + picture(10) + MOVE_PROMPT
+        + picture(10) + forfeit("０", SQUARE)),
+    # A zero byte ends the answer's text: no number, so the prompt comes back.
+    "startup_answer_nul_byte": (["27"], b"\x007\n4\n", prompts(2) + human_first_game(4)),
+}
+
+
+def main():
+    check_encoding()
+    for name in sorted(os.listdir(HERE)):
+        if name.startswith("startup_") and os.path.isdir(os.path.join(HERE, name)):
+            shutil.rmtree(os.path.join(HERE, name))
+    for name, (args, stdin, expected) in CASES.items():
+        directory = os.path.join(HERE, name)
+        os.makedirs(directory)
+        if args is not None:
+            with open(os.path.join(directory, "args"), "wb") as f:
+                f.write(b"".join(arg.encode("ascii") + b"\n" for arg in args))
+        with open(os.path.join(directory, "input"), "wb") as f:
+            f.write(stdin)
+        with open(os.path.join(directory, "expected"), "wb") as f:
+            f.write(encode(expected))
+        print(f"  {name}")
+
+
+if __name__ == "__main__":
+    main()
