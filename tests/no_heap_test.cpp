@@ -1,0 +1,150 @@
+// The game keeps its whole state in fixed global arrays and gives standard
+// input and output buffers of its own: a complete run of the real program,
+// counted by valgrind, makes no heap allocation at all.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+const char program[] = HEXGAME_PROGRAM;
+const char valgrind[] = VALGRIND_PROGRAM;
+
+struct heap_count {
+    bool found = false;  // valgrind printed its heap summary
+    long allocs = -1;
+};
+
+// Reads "total heap usage: N allocs, ..." from a valgrind log; N may hold
+// thousands separators.
+heap_count read_heap_usage(const std::string &log) {
+    heap_count count;
+    const std::string key = "total heap usage: ";
+    std::size_t at = log.find(key);
+    if (at == std::string::npos)
+        return count;
+    std::size_t end = log.find(" allocs", at);
+    if (end == std::string::npos)
+        return count;
+    std::string digits;
+    for (std::size_t i = at + key.size(); i < end; i++)
+        if (log[i] != ',')
+            digits += log[i];
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return count;
+    count.found = true;
+    count.allocs = std::atol(digits.c_str());
+    return count;
+}
+
+struct counted_run {
+    program_run run;
+    heap_count heap;
+    std::string log;
+};
+
+// Runs a program under valgrind's memory checker with the given arguments
+// and input; a memory error turns the exit status into 99.
+counted_run run_counted(const std::string &path, const std::vector<std::string> &args,
+                        const std::string &input) {
+    char log_path[] = "/tmp/hexgame_valgrind_XXXXXX";
+    int fd = mkstemp(log_path);
+    if (fd >= 0)
+        close(fd);
+    std::vector<std::string> valgrind_args = {"--log-file=" + std::string(log_path), "--error-exitcode=99",
+                                              path};
+    valgrind_args.insert(valgrind_args.end(), args.begin(), args.end());
+    counted_run counted;
+    counted.run = run_program(valgrind, valgrind_args, input, 300);
+    try {
+        counted.log = read_file_bytes(log_path);
+    } catch (const std::exception &) {
+        counted.log.clear();
+    }
+    std::remove(log_path);
+    counted.heap = read_heap_usage(counted.log);
+    return counted;
+}
+
+bool valgrind_usable(std::string &why) {
+#ifdef HEXGAME_SANITIZED
+    why = "the sanitizer runtime cannot run under valgrind";
+    return false;
+#else
+    if (access(valgrind, X_OK) != 0) {
+        why = "valgrind is not installed";
+        return false;
+    }
+    return true;
+#endif
+}
+
+struct game {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string last_line;  // what the run ends with, empty: not checked
+};
+
+// Size 26 from the command line. The user fills row Ｚ from column 1 on;
+// the lane walk goes down column 1 and reaches row 25 only, so the user wins.
+std::string fill_row_z() {
+    std::string input;
+    for (int col = 1; col <= 26; col++)
+        input += std::to_string(col) + "z\n";
+    return input;
+}
+
+// "○（human）の勝！\n"
+const std::string human_wins = "\x81\x9b\x81\x69human\x81\x6a\x82\xcc\x8f\x9f\x81\x49\n";
+
+TEST(NoHeap, AWholeGameAllocatesNothing) {
+    std::string why;
+    if (!valgrind_usable(why))
+        GTEST_SKIP() << why;
+
+    const game games[] = {
+        {"size 26, the user wins along the last row", {"26"}, fill_row_z(), human_wins},
+        // Size prompt with an empty answer (size 10), the walk first, an
+        // unreadable line, a refused cell, a stone, then giving up.
+        {"size from the prompt, refusals, then giving up", {"", "1"}, "\nzz\n99a\n5e\n-1a\n", ""},
+        {"input ends at the size prompt", {}, "", ""},
+    };
+    for (const game &g : games) {
+        SCOPED_TRACE(g.name);
+        counted_run counted = run_counted(program, g.args, g.input);
+        ASSERT_FALSE(counted.run.timed_out);
+        EXPECT_EQ(counted.run.exit_status, 1) << "99 means valgrind found a memory error\n" << counted.log;
+        ASSERT_TRUE(counted.heap.found) << "no heap summary in the valgrind log:\n" << counted.log;
+        EXPECT_EQ(counted.heap.allocs, 0) << counted.log;
+        if (!g.last_line.empty()) {
+            ASSERT_GE(counted.run.output.size(), g.last_line.size());
+            EXPECT_EQ(counted.run.output.substr(counted.run.output.size() - g.last_line.size()), g.last_line)
+                << "the game did not end as expected";
+        }
+    }
+}
+
+// The same count taken on a program that does allocate: the measurement sees
+// allocations when there are some.
+TEST(NoHeap, TheCountSeesAllocationsWhereThereAreSome) {
+    std::string why;
+    if (!valgrind_usable(why))
+        GTEST_SKIP() << why;
+    const char sort_program[] = "/usr/bin/sort";
+    if (access(sort_program, X_OK) != 0)
+        GTEST_SKIP() << "no sort program to compare with";
+    counted_run counted = run_counted(sort_program, {}, "b\na\n");
+    ASSERT_TRUE(counted.heap.found) << counted.log;
+    EXPECT_GT(counted.heap.allocs, 0);
+    EXPECT_EQ(counted.run.output, "a\nb\n");
+}
+
+}  // namespace
