@@ -1,0 +1,154 @@
+// How long the game's heaviest work takes on the largest board: connection
+// detection on a board built to need the most sweeps, and a whole scripted
+// game played in-process.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "core/board.h"
+#include "core/connection.h"
+#include "core/turn_loop.h"
+
+namespace {
+
+constexpr int N = MAX_SIZE;
+
+using cell = std::pair<int, int>;  // (row, column)
+
+// The serpentine: side 1 enters at (1, 1) from the left edge and snakes
+// through rows 1, 3, .., 25 over columns 2..25, turning through one opening
+// in each even row, at column 25 and column 2 by turns; it reaches the goal
+// edge only at its very end, (25, 26). Its cells in order from the home edge.
+std::vector<cell> snake_cells() {
+    std::vector<cell> cells = {{1, 1}};
+    for (int k = 0; 2 * k + 1 <= N - 1; k++) {
+        const int row = 2 * k + 1;
+        const bool rightwards = k % 2 == 0;
+        for (int i = 2; i <= N - 1; i++)
+            cells.push_back({row, rightwards ? i : N + 1 - i});
+        if (row + 2 <= N - 1)
+            cells.push_back({row + 1, rightwards ? N - 1 : 2});
+    }
+    cells.push_back({N - 1, N});
+    return cells;
+}
+
+// Every other playing cell: the walls of side 2, row after row.
+std::vector<cell> wall_cells(const std::vector<cell> &snake) {
+    std::vector<std::vector<bool>> in_snake(N + 1, std::vector<bool>(N + 1, false));
+    for (const cell &x : snake)
+        in_snake[x.first][x.second] = true;
+    std::vector<cell> walls;
+    for (int r = 1; r <= N; r++)
+        for (int c = 1; c <= N; c++)
+            if (!in_snake[r][c])
+                walls.push_back({r, c});
+    return walls;
+}
+
+// The full board: the snake of side 1 in side 2's walls. Every stone of the
+// snake is one sweep further from the home edge than the one before it, give
+// or take the two cells beside each turn.
+void build_serpentine() {
+    setup_board(N, board);
+    const std::vector<cell> snake = snake_cells();
+    for (const cell &x : wall_cells(snake))
+        board[x.first][x.second] = 2;
+    for (const cell &x : snake)
+        board[x.first][x.second] = 1;
+}
+
+// The largest label on a playing cell: the last sweep's level.
+int largest_stone_label() {
+    int largest = 0;
+    for (int r = 1; r <= N; r++)
+        for (int c = 1; c <= N; c++)
+            if (distance_map[r][c] > largest)
+                largest = distance_map[r][c];
+    return largest;
+}
+
+void BM_DetectSerpentine(benchmark::State &state) {
+    build_serpentine();
+    int result = 0;
+    for (auto _ : state) {
+        result = detect_connection(1, N);
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+    }
+    if (result != 1)
+        state.SkipWithError("the serpentine does not join side 1's edges");
+    // The goal cell (N - 1, N + 1) carries one more than the stones of the
+    // shortest chain; the sweeps are one more than the largest stone label.
+    state.counters["chain_stones"] = distance_map[N - 1][N + 1] - 1;
+    state.counters["sweeps"] = largest_stone_label() + 1;
+}
+BENCHMARK(BM_DetectSerpentine);
+
+void BM_DetectEmptyBoard(benchmark::State &state) {
+    setup_board(N, board);
+    for (auto _ : state) {
+        int result = detect_connection(1, N);
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DetectEmptyBoard);
+
+// --- A whole game ---------------------------------------------------------------
+
+// Seat 0 lays the snake from the home edge on, so every detection sweeps
+// the whole chain so far; seat 1 fills the walls row after row and never
+// joins its edges. Seat 0 wins with the snake's last stone.
+std::vector<cell> scripts[SEATS];
+std::size_t script_pos[SEATS];
+
+template <int Seat>
+int scripted_move(int side, int, int) {
+    if (script_pos[Seat] >= scripts[Seat].size())
+        return 0;
+    const cell &x = scripts[Seat][script_pos[Seat]++];
+    return put_stone(side, x.second, x.first);
+}
+
+void BM_ScriptedGame(benchmark::State &state) {
+    scripts[0] = snake_cells();
+    scripts[1] = wall_cells(scripts[0]);
+    const move_function saved[SEATS] = {seat_moves[0], seat_moves[1]};
+    seat_moves[0] = scripted_move<0>;
+    seat_moves[1] = scripted_move<1>;
+    board_size = N;
+
+    // The game's pictures and message go to /dev/null.
+    std::fflush(stdout);
+    const int console = dup(STDOUT_FILENO);
+    const int null_device = open("/dev/null", O_WRONLY);
+    dup2(null_device, STDOUT_FILENO);
+
+    for (auto _ : state) {
+        setup_board(N, board);
+        script_pos[0] = script_pos[1] = 0;
+        benchmark::DoNotOptimize(play_game(0));
+    }
+
+    std::fflush(stdout);
+    dup2(console, STDOUT_FILENO);
+    close(console);
+    close(null_device);
+    seat_moves[0] = saved[0];
+    seat_moves[1] = saved[1];
+
+    if (script_pos[0] != scripts[0].size() || script_pos[1] + 1 != scripts[0].size())
+        state.SkipWithError("the game did not end with the snake's last stone");
+    state.counters["moves"] = static_cast<double>(script_pos[0] + script_pos[1]);
+}
+BENCHMARK(BM_ScriptedGame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
