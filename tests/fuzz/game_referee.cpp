@@ -1,0 +1,532 @@
+#include "tests/fuzz/game_referee.h"
+
+#include <climits>
+#include <cstdio>
+#include <deque>
+
+namespace {
+
+constexpr int SMALLEST = 3;  // the board sizes a game accepts
+constexpr int LARGEST = 26;
+constexpr int BUFFER = 100;  // bytes of the program's line buffer
+
+// Shift_JIS (code page 932) bytes of the glyphs, each with its character.
+const std::string FULL_SPACE = "\x81\x40";     // 　
+const std::string EMPTY_GLYPH = "\x81\x45";    // ・
+const std::string CIRCLE = "\x81\x9b";         // ○
+const std::string STAR = "\x81\x99";           // ☆
+const std::string BLACK_CIRCLE = "\x81\x9c";   // ●
+const std::string BLACK_STAR = "\x81\x9a";     // ★
+const std::string BLACK_SQUARE = "\x81\xa1";   // ■
+const std::string OPEN_PAREN = "\x81\x69";     // （
+const std::string CLOSE_PAREN = "\x81\x6a";    // ）
+const std::string COLON = "\x81\x46";          // ：
+
+// The names and glyphs of the two seats: seat 0 plays side 1, seat 1 side 2.
+const char *const NAMES[2] = {"human", "kestrel"};
+const std::string SIDE_GLYPHS[2] = {CIRCLE, STAR};
+
+// Row r as its full-width letter: "Ａ" (82 60) for row 1 on to "Ｚ" for 26;
+// "■" for row 0, which has no letter.
+std::string row_glyph(int row) {
+    if (row < 1 || row > 26)
+        return BLACK_SQUARE;
+    return std::string("\x82") + static_cast<char>(0x60 + row - 1);
+}
+
+// Column c as its label: full-width digits "０".."９" (82 4F..82 58), then
+// two ASCII digits.
+std::string column_label(int column) {
+    if (column >= 0 && column <= 9)
+        return std::string("\x82") + static_cast<char>(0x4f + column);
+    if (column >= 10 && column <= 26)
+        return std::to_string(column);
+    return "\x81\x9f";  // ◆
+}
+
+std::string seating_line(int first) {
+    const int second = 1 - first;
+    // "先手：%s（%s）vs 後手：%s（%s）\n"
+    return "\x90\xe6\x8e\xe8" + COLON + SIDE_GLYPHS[first] + OPEN_PAREN + NAMES[first] +
+           CLOSE_PAREN + "vs " + "\x8c\xe3\x8e\xe8" + COLON + SIDE_GLYPHS[second] + OPEN_PAREN +
+           NAMES[second] + CLOSE_PAREN + "\n";
+}
+
+// "の勝！\n"
+const std::string WINS = "\x82\xcc\x8f\x9f\x81\x49\n";
+
+std::string win_message(int seat) {
+    // "%s（%s）の勝！\n"
+    return SIDE_GLYPHS[seat] + OPEN_PAREN + NAMES[seat] + CLOSE_PAREN + WINS;
+}
+
+std::string forfeit_message(int seat, int col, int row) {
+    const int other = 1 - seat;
+    // "%s（%s）が（%s,%s）で降参したので %s（%s）の勝！\n"
+    return SIDE_GLYPHS[seat] + OPEN_PAREN + NAMES[seat] + CLOSE_PAREN + "\x82\xaa" + OPEN_PAREN +
+           column_label(col) + "," + row_glyph(row) + CLOSE_PAREN +
+           "\x82\xc5\x8d\x7e\x8e\x51\x82\xb5\x82\xbd\x82\xcc\x82\xc5 " + SIDE_GLYPHS[other] +
+           OPEN_PAREN + NAMES[other] + CLOSE_PAREN + WINS;
+}
+
+bool is_blank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+// A board as the pictures show it: cell codes 0..4, [row][column], 1-based.
+struct board_view {
+    int code[LARGEST + 1][LARGEST + 1] = {};
+    bool operator==(const board_view &other) const {
+        for (int r = 0; r <= LARGEST; r++)
+            for (int c = 0; c <= LARGEST; c++)
+                if (code[r][c] != other.code[r][c])
+                    return false;
+        return true;
+    }
+};
+
+// 0 for an empty cell, else the side whose stone it is, plain or marked.
+int side_of(int code) { return code == 0 ? 0 : (code == 1 || code == 3) ? 1 : 2; }
+bool is_marked(int code) { return code == 3 || code == 4; }
+
+// The number of stones in the shortest chain of side's stones that joins the
+// side's two edges (side 1: column 1 to column n; side 2: row 1 to row n),
+// found breadth first; 0 when there is none. With only_marked, only the
+// side's highlighted stones count.
+int shortest_chain(const board_view &board, int n, int side, bool only_marked) {
+    auto usable = [&](int r, int c) {
+        if (r < 1 || r > n || c < 1 || c > n)
+            return false;
+        int code = board.code[r][c];
+        return side_of(code) == side && (!only_marked || is_marked(code));
+    };
+    int distance[LARGEST + 2][LARGEST + 2] = {};
+    std::deque<std::pair<int, int>> queue;
+    for (int i = 1; i <= n; i++) {
+        int r = side == 1 ? i : 1;
+        int c = side == 1 ? 1 : i;
+        if (usable(r, c)) {
+            distance[r][c] = 1;
+            queue.emplace_back(r, c);
+        }
+    }
+    static const int steps[6][2] = {{-1, 0}, {-1, -1}, {0, -1}, {0, 1}, {1, 1}, {1, 0}};
+    while (!queue.empty()) {
+        auto [r, c] = queue.front();
+        queue.pop_front();
+        if ((side == 1 ? c : r) == n)
+            return distance[r][c];  // breadth first: the first to arrive is shortest
+        for (const auto &step : steps) {
+            int nr = r + step[0];
+            int nc = c + step[1];
+            if (usable(nr, nc) && distance[nr][nc] == 0) {
+                distance[nr][nc] = distance[r][c] + 1;
+                queue.emplace_back(nr, nc);
+            }
+        }
+    }
+    return 0;
+}
+
+class referee {
+  public:
+    referee(const std::vector<std::string> &args, const std::string &input,
+            const std::string &output, int exit_status)
+        : args_(args), output_(output), exit_status_(exit_status), lines_(input) {}
+
+    std::string run() {
+        play();
+        return error_;
+    }
+
+  private:
+    const std::vector<std::string> &args_;
+    const std::string &output_;
+    const int exit_status_;
+    line_feed lines_;
+    std::size_t at_ = 0;  // the next output byte to check
+    int n_ = 10;
+    int pictures_ = 0;
+    board_view previous_;  // the last picture read
+    std::string error_;
+
+    bool fail(const std::string &what) {
+        if (error_.empty()) {
+            error_ = what + " (output byte " + std::to_string(at_) + ", picture " +
+                     std::to_string(pictures_) + ", board size " + std::to_string(n_) +
+                     "); output there: \"" + referee_escape(output_.substr(at_, 60)) + "\"";
+        }
+        return false;
+    }
+
+    bool looking_at(const std::string &bytes) const {
+        return output_.compare(at_, bytes.size(), bytes) == 0;
+    }
+
+    bool take(const std::string &bytes, const std::string &what) {
+        if (!looking_at(bytes))
+            return fail("expected " + what + " \"" + referee_escape(bytes) + "\"");
+        at_ += bytes.size();
+        return true;
+    }
+
+    // The end of the run: nothing after the last text, and exit status 1.
+    bool finish(const std::string &last_text, const std::string &what) {
+        if (!take(last_text, what))
+            return false;
+        if (at_ != output_.size())
+            return fail("the output goes on after " + what);
+        if (exit_status_ != 1)
+            return fail("exit status " + std::to_string(exit_status_) + ", expected 1");
+        return true;
+    }
+
+    std::string labels() const {
+        std::string text;
+        for (int c = 1; c <= n_; c++)
+            text += column_label(c);
+        return text;
+    }
+
+    std::string edge() const {
+        std::string text;
+        for (int c = 1; c <= n_; c++)
+            text += STAR;
+        return text;
+    }
+
+    // One picture of n + 4 lines, each checked for its length and every byte:
+    // the exact blanks, labels, edges and row letters, and a glyph per cell.
+    bool read_picture(board_view *shown) {
+        pictures_++;
+        const int n = n_;
+        const std::size_t first_line = at_;
+        for (int line = 0; line < n + 4; line++) {
+            std::size_t newline = output_.find('\n', at_);
+            if (newline == std::string::npos) {
+                at_ = first_line;
+                return fail("picture line " + std::to_string(line + 1) + " has no newline");
+            }
+            std::size_t length = newline - at_ + 1;
+            std::size_t want = line == 0 ? 3 * n + 6
+                             : line == 1 ? 3 * n + 5
+                             : line <= n + 1 ? 3 * n + 9 - (line - 1)
+                             : line == n + 2 ? 2 * n + 4
+                                             : 2 * n + 3;
+            if (length != want)
+                return fail("picture line " + std::to_string(line + 1) + " is " +
+                            std::to_string(length) + " bytes with its newline, expected " +
+                            std::to_string(want));
+            at_ = newline + 1;
+        }
+        at_ = first_line;
+        const std::string blanks(n, ' ');
+        if (!take(blanks + FULL_SPACE + FULL_SPACE + " " + labels() + "\n", "the top labels") ||
+            !take(blanks + FULL_SPACE + FULL_SPACE + edge() + "\n", "the top edge"))
+            return false;
+        *shown = board_view();
+        for (int r = 1; r <= n; r++) {
+            if (!take(std::string(n - r, ' ') + row_glyph(r) + CIRCLE,
+                      "the start of row " + std::to_string(r)))
+                return false;
+            for (int c = 1; c <= n; c++) {
+                static const std::string *const glyphs[] = {&EMPTY_GLYPH, &CIRCLE, &STAR,
+                                                            &BLACK_CIRCLE, &BLACK_STAR};
+                int code = 0;
+                while (code < 5 && !looking_at(*glyphs[code]))
+                    code++;
+                if (code == 5)
+                    return fail("no cell glyph at row " + std::to_string(r) + ", column " +
+                                std::to_string(c));
+                shown->code[r][c] = code;
+                at_ += 2;
+            }
+            if (!take(CIRCLE + row_glyph(r) + "\n", "the end of row " + std::to_string(r)))
+                return false;
+        }
+        if (!take(FULL_SPACE + " " + edge() + "\n", "the bottom edge") ||
+            !take(FULL_SPACE + labels() + "\n", "the bottom labels"))
+            return false;
+        // Stones stay: none disappears or changes side from one picture to
+        // the next.
+        for (int r = 1; r <= n; r++)
+            for (int c = 1; c <= n; c++)
+                if (side_of(previous_.code[r][c]) != 0 &&
+                    side_of(previous_.code[r][c]) != side_of(shown->code[r][c]))
+                    return fail("the stone at row " + std::to_string(r) + ", column " +
+                                std::to_string(c) + " disappeared or changed side");
+        previous_ = *shown;
+        return true;
+    }
+
+    // A picture before the end of the game shows at most one highlighted
+    // stone: the one placed last.
+    bool check_not_final(const board_view &shown) {
+        int marked = 0;
+        for (int r = 1; r <= n_; r++)
+            for (int c = 1; c <= n_; c++)
+                marked += is_marked(shown.code[r][c]);
+        if (marked > 1)
+            return fail(std::to_string(marked) + " highlighted stones in a picture of a game "
+                        "that goes on");
+        return true;
+    }
+
+    bool same_board(const board_view &shown, const board_view &expected,
+                    const std::string &when) {
+        for (int r = 1; r <= n_; r++)
+            for (int c = 1; c <= n_; c++)
+                if (shown.code[r][c] != expected.code[r][c])
+                    return fail("the picture " + when + " shows code " +
+                                std::to_string(shown.code[r][c]) + " at row " +
+                                std::to_string(r) + ", column " + std::to_string(c) +
+                                ", expected " + std::to_string(expected.code[r][c]));
+        return true;
+    }
+
+    // The final picture of a win: the same stones as plain, the winner's
+    // shortest chain highlighted and nothing else.
+    bool check_win_picture(const board_view &shown, const board_view &plain, int side) {
+        int marked = 0;
+        for (int r = 1; r <= n_; r++)
+            for (int c = 1; c <= n_; c++) {
+                int code = shown.code[r][c];
+                if (side_of(code) != side_of(plain.code[r][c]))
+                    return fail("the final picture changes the stone at row " +
+                                std::to_string(r) + ", column " + std::to_string(c));
+                if (is_marked(code) && side_of(code) != side)
+                    return fail("the final picture highlights a stone of the losing side");
+                marked += is_marked(code);
+            }
+        const int shortest = shortest_chain(plain, n_, side, false);
+        if (marked != shortest)
+            return fail(std::to_string(marked) + " stones highlighted after the win, but the "
+                        "shortest winning chain has " + std::to_string(shortest));
+        if (shortest_chain(shown, n_, side, true) != shortest)
+            return fail("the highlighted stones do not form a chain joining the winner's edges");
+        return true;
+    }
+
+    void play() {
+        // The size: argument 1 when it is a number in range, else the prompt.
+        int value = 0;
+        bool settled = false;
+        if (!args_.empty() && referee_scan_int(args_[0].c_str(), &value)) {
+            n_ = value;
+            settled = n_ >= SMALLEST && n_ <= LARGEST;
+        }
+        while (!settled) {
+            if (!take(referee_size_prompt(), "the size prompt"))
+                return;
+            std::string answer;
+            if (!lines_.next(&answer)) {
+                finish("\n", "a newline after the size prompt at the end of input");
+                return;
+            }
+            if (referee_scan_int(answer.c_str(), &value))
+                n_ = value;
+            settled = n_ >= SMALLEST && n_ <= LARGEST;
+        }
+        const int first = args_.size() >= 2 && referee_scan_int(args_[1].c_str(), &value) &&
+                                  value == 1
+                              ? 1
+                              : 0;
+        if (!take(seating_line(first), "the seating line"))
+            return;
+
+        board_view board;                // the cells as the driver holds them
+        int last_col = 0, last_row = 0;  // the latest placement, as a forfeit names it
+        int walk_col = 0, walk_row = 0;  // the computer seat's last stone, 0 before one
+        int seat = first;
+        bool picture_read = false;
+        board_view shown;
+        for (;;) {
+            if (seat == 1) {
+                // The computer seat's move shows in the next picture.
+                if (!read_picture(&shown))
+                    return;
+                if (looking_at(SIDE_GLYPHS[1] + OPEN_PAREN + NAMES[1] + CLOSE_PAREN + "\x82\xaa")) {
+                    // It gave up: its refused attempt was on its own last stone.
+                    if (walk_col == 0)
+                        fail("the computer seat gave up before its first stone");
+                    else if (same_board(shown, board, "after the computer seat gives up"))
+                        finish(forfeit_message(1, walk_col, walk_row),
+                               "the forfeit message of the computer seat");
+                    return;
+                }
+                board_view after = board;
+                int new_row = 0, new_col = 0, new_stones = 0;
+                for (int r = 1; r <= n_; r++)
+                    for (int c = 1; c <= n_; c++) {
+                        if (after.code[r][c] == 3)
+                            after.code[r][c] = 1;  // the other seat's last stone turned back
+                        if (after.code[r][c] == 0 && shown.code[r][c] != 0) {
+                            if (side_of(shown.code[r][c]) != 2)
+                                return (void)fail("a circle appeared on the computer seat's turn");
+                            new_row = r;
+                            new_col = c;
+                            new_stones++;
+                        }
+                    }
+                if (new_stones != 1)
+                    return (void)fail(std::to_string(new_stones) +
+                                      " new stones after one move of the computer seat");
+                after.code[new_row][new_col] = 2;
+                last_col = walk_col = new_col;
+                last_row = walk_row = new_row;
+                if (shortest_chain(after, n_, 2, false) > 0) {
+                    if (check_win_picture(shown, after, 2))
+                        finish(win_message(1), "the win message of the computer seat");
+                    return;
+                }
+                after.code[new_row][new_col] = 4;
+                if (!same_board(shown, after, "after the computer seat's move") ||
+                    !check_not_final(shown))
+                    return;
+                board = after;
+                picture_read = true;
+                seat = 0;
+                continue;
+            }
+
+            // One attempt of the console seat: picture, prompt, one line.
+            if (!picture_read && !read_picture(&shown))
+                return;
+            picture_read = false;
+            if (!same_board(shown, board, "before the move prompt") || !check_not_final(shown) ||
+                !take(referee_move_prompt(), "the move prompt"))
+                return;
+            std::string line;
+            int col = 0, row = 0;
+            bool gives_up = false;
+            if (!lines_.next(&line))
+                gives_up = true;  // no line comes: the seat gives up
+            else if (!referee_parse_move(line.c_str(), &col, &row))
+                continue;         // not a move: asked again, with no message
+            else if (col < 0)
+                gives_up = true;
+            if (gives_up) {
+                if (read_picture(&shown) &&
+                    same_board(shown, board, "after the console seat gives up"))
+                    finish(forfeit_message(0, last_col, last_row),
+                           "the forfeit message of the console seat");
+                return;
+            }
+            if (col < 1 || col > n_ || row > n_ || board.code[row][col] != 0) {
+                if (!take(referee_refusal(), "the refusal"))
+                    return;
+                continue;
+            }
+            board_view after = board;
+            for (int r = 1; r <= n_; r++)
+                for (int c = 1; c <= n_; c++)
+                    if (after.code[r][c] == 4)
+                        after.code[r][c] = 2;  // the other seat's last stone turned back
+            after.code[row][col] = 1;
+            last_col = col;
+            last_row = row;
+            if (shortest_chain(after, n_, 1, false) > 0) {
+                if (read_picture(&shown) && check_win_picture(shown, after, 1))
+                    finish(win_message(0), "the win message of the console seat");
+                return;
+            }
+            after.code[row][col] = 3;
+            board = after;
+            seat = 1;
+        }
+    }
+};
+
+}  // namespace
+
+bool referee_scan_int(const char *text, int *value, std::size_t *end) {
+    std::size_t at = 0;
+    while (is_blank(text[at]))
+        at++;
+    bool negative = false;
+    if (text[at] == '+' || text[at] == '-')
+        negative = text[at++] == '-';
+    if (text[at] < '0' || text[at] > '9')
+        return false;
+    long long magnitude = 0;
+    for (; text[at] >= '0' && text[at] <= '9'; at++)
+        if (magnitude <= 1LL << 32)  // already beyond the range: stop growing
+            magnitude = magnitude * 10 + (text[at] - '0');
+    long long number = negative ? -magnitude : magnitude;
+    *value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+    if (end != nullptr)
+        *end = at;
+    return true;
+}
+
+bool referee_parse_move(const char *text, int *col, int *row) {
+    int number = 0;
+    std::size_t end = 0;
+    char letter = '\0';
+    if (referee_scan_int(text, &number, &end) && text[end] != '\0') {
+        letter = text[end];  // "%d%c": the byte right after the digits
+    } else {
+        if (text[0] == '\0' || !referee_scan_int(text + 1, &number))
+            return false;
+        letter = text[0];  // "%c%d": any first byte, then a number
+    }
+    if (letter >= 'A' && letter <= 'Z')
+        *row = letter - 'A' + 1;
+    else if (letter >= 'a' && letter <= 'z')
+        *row = letter - 'a' + 1;
+    else
+        return false;
+    *col = number;
+    return true;
+}
+
+bool line_feed::next(std::string *text) {
+    if (at_ >= input_.size())
+        return false;
+    std::size_t end = at_;
+    const std::size_t limit = at_ + (BUFFER - 1);
+    while (end < input_.size() && end < limit)
+        if (input_[end++] == '\n')
+            break;
+    const std::string raw = input_.substr(at_, end - at_);
+    at_ = end;
+    *text = raw.substr(0, raw.find('\0'));
+    return true;
+}
+
+std::string referee_size_prompt() {
+    // "サイズ（3～26）を入力して下さい：", with "～" as 81 60
+    return "\x83\x54\x83\x43\x83\x59" + OPEN_PAREN + "3" + "\x81\x60" + "26" + CLOSE_PAREN +
+           "\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2" + COLON;
+}
+
+std::string referee_move_prompt() {
+    // "○ の番です。座標入力して下さい（例：1a ）："
+    return CIRCLE + " " + "\x82\xcc\x94\xd4\x82\xc5\x82\xb7\x81\x42" +
+           "\x8d\xc0\x95\x57\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2" +
+           OPEN_PAREN + "\x97\xe1" + COLON + "1a " + CLOSE_PAREN + COLON;
+}
+
+std::string referee_refusal() {
+    // "そこには打てません！\n"
+    return "\x82\xbb\x82\xb1\x82\xc9\x82\xcd\x91\xc5\x82\xc4\x82\xdc\x82\xb9\x82\xf1\x81\x49\n";
+}
+
+std::string referee_escape(const std::string &bytes) {
+    std::string text;
+    for (unsigned char byte : bytes) {
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '"') {
+            text += static_cast<char>(byte);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+std::string referee_check_run(const std::vector<std::string> &args, const std::string &input,
+                              const std::string &output, int exit_status) {
+    return referee(args, input, output, exit_status).run();
+}

@@ -1,0 +1,67 @@
+// Fuzz target: a whole game over arbitrary bytes, played in-process by the
+// game's own start-up, and every byte of its output checked by the referee.
+//
+// The input chooses the arguments too. Its first byte, modulo 3, is the
+// number of arguments; each argument is the next line (up to a newline, and
+// like every argument a C string, so up to a NUL as well); everything after
+// is standard input. So "25\n1\n3c\n-1a\n" runs `hexgame 5 1` with the
+// input lines 3c and -1a.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/startup.h"
+#include "players/lane_walk.h"
+#include "tests/fuzz/game_referee.h"
+#include "tests/fuzz/stdio_swap.h"
+
+namespace {
+
+// A run plays one game: put back the start values of the globals that a game
+// changes, as a fresh process would have them.
+void fresh_run() {
+    board_size = 10;
+    last_row = 0;
+    last_col = 0;
+    walk_fresh = 1;
+    walk_advance = 0;
+    walk_lane = 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char *>(data), size);
+    // No bytes at all: no arguments and empty input.
+    const int count = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % 3;
+    std::size_t at = bytes.empty() ? 0 : 1;
+    std::vector<std::string> args;
+    for (int i = 0; i < count; i++) {
+        std::size_t newline = bytes.find('\n', at);
+        std::size_t end = newline == std::string::npos ? bytes.size() : newline;
+        std::string arg = bytes.substr(at, end - at);
+        args.push_back(arg.substr(0, arg.find('\0')));
+        at = newline == std::string::npos ? bytes.size() : newline + 1;
+    }
+    const std::string input = bytes.substr(at);
+
+    std::vector<std::string> argument_store = args;
+    argument_store.insert(argument_store.begin(), "hexgame");
+    std::vector<char *> argv;
+    for (auto &arg : argument_store)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+
+    fresh_run();
+    feed_standard_input(input);
+    capture_standard_output();
+    const int status = start_game(static_cast<int>(argument_store.size()), argv.data());
+    const std::string output = collect_standard_output();
+
+    const std::string verdict = referee_check_run(args, input, output, status);
+    if (!verdict.empty())
+        fuzz_failure(verdict, bytes);
+    return 0;
+}
