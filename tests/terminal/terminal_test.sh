@@ -29,8 +29,10 @@ command -v luit >/dev/null || skip "luit is not installed (Debian package x11-ut
 [ -f /usr/share/fonts/X11/encodings/encodings.dir ] ||
     skip "luit's conversion tables are missing (Debian package xfonts-encodings)"
 command -v python3 >/dev/null || skip "python3 is not installed"
-command -v localedef >/dev/null && [ -f /usr/share/i18n/charmaps/UTF-8.gz ] &&
-    [ -f /usr/share/i18n/locales/C ] || skip "locale sources are missing (Debian package locales)"
+if ! command -v localedef >/dev/null || [ ! -f /usr/share/i18n/charmaps/UTF-8.gz ] ||
+    [ ! -f /usr/share/i18n/locales/C ]; then
+    skip "locale sources are missing (Debian package locales)"
+fi
 
 rm -rf "$work"
 mkdir -p "$work/locale"
@@ -196,8 +198,11 @@ start wide play_status "$here/with_status.sh" "$work/play_status/status" \
 if wait_file "$work/play_status/status"; then
     screen=$(wide capture-pane -p -J -S - -t play_status)
     status=$(cat "$work/play_status/status")
-    [ "$status" = 7 ] && pass "play: the program's status 7 comes through luit" ||
+    if [ "$status" = 7 ]; then
+        pass "play: the program's status 7 comes through luit"
+    else
         fail "play: status $status, the program ended with 7"
+    fi
     case $screen in
         *"[two words][1]"*) pass "play: arguments arrive unchanged" ;;
         *) fail "play: arguments changed on the way; the screen: $screen" ;;
@@ -222,8 +227,11 @@ if wait_file "$work/play_no_luit/status"; then
     case $screen in
         *"$prompt_mark"*) fail "play: started a game without luit" ;;
     esac
-    [ "$status" != 0 ] && [ "$status" != 1 ] && pass "play: a missing luit is an error ($status)" ||
+    if [ "$status" != 0 ] && [ "$status" != 1 ]; then
+        pass "play: a missing luit is an error ($status)"
+    else
         fail "play: status $status without luit"
+    fi
 else
     fail "play: did not end without luit"
 fi
