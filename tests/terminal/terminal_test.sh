@@ -107,6 +107,20 @@ wait_prompt() {
     return 1
 }
 
+# Prints the pane's whole text once it shows TEXT (the output of a program
+# may reach the screen a little after the program has ended); after 20
+# seconds, prints it as it is. screen_with TMUX SESSION TEXT
+screen_with() {
+    local tmux_fn=$1 session=$2 text=$3 screen tries=0
+    while :; do
+        screen=$("$tmux_fn" capture-pane -p -J -S - -t "$session")
+        [[ $screen == *"$text"* ]] || [ $tries -ge 200 ] && break
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    printf '%s\n' "$screen"
+}
+
 # Waits until a file exists; fails after 20 seconds.
 wait_file() {
     local tries=0
@@ -145,7 +159,7 @@ play_game() {
         wide capture-pane -p -S - -t "$name"
         return 1
     fi
-    wide capture-pane -p -J -S - -t "$name" >"$dir/final.txt"
+    screen_with wide "$name" "$over_mark" >"$dir/final.txt"
     return 0
 }
 
@@ -196,7 +210,7 @@ mkdir -p "$work/play_status"
 start wide play_status "$here/with_status.sh" "$work/play_status/status" \
     env HEXGAME_PROGRAM="$fake" "$source_dir/play" "two words" 1
 if wait_file "$work/play_status/status"; then
-    screen=$(wide capture-pane -p -J -S - -t play_status)
+    screen=$(screen_with wide play_status "[two words][1]")
     status=$(cat "$work/play_status/status")
     if [ "$status" = 7 ]; then
         pass "play: the program's status 7 comes through luit"
@@ -217,7 +231,7 @@ mkdir -p "$work/play_no_luit"
 start wide play_no_luit "$here/with_status.sh" "$work/play_no_luit/status" \
     env HEXGAME_PROGRAM="$game" HEXGAME_LUIT=/nonexistent/luit "$source_dir/play" 5
 if wait_file "$work/play_no_luit/status"; then
-    screen=$(wide capture-pane -p -J -S - -t play_no_luit)
+    screen=$(screen_with wide play_no_luit "does not serve to play")
     status=$(cat "$work/play_no_luit/status")
     case $screen in
         *"apt-get install x11-utils xfonts-encodings"*"iconv -f CP932 -t UTF-8"*)
