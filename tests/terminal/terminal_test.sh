@@ -68,8 +68,12 @@ wide() { env -u TMUX -u TERM LOCPATH="$work/locale" LC_ALL=C.UTF-8 tmux -L "$soc
 # A terminal as the C library sets it up: ambiguous characters one column.
 narrow() { env -u TMUX -u TERM -u LOCPATH LC_ALL=C.UTF-8 tmux -L "$narrow_socket" -f "$work/tmux.conf" "$@"; }
 cleanup() {
-    wide kill-server 2>/dev/null
-    narrow kill-server 2>/dev/null
+    local fn path
+    for fn in wide narrow; do
+        path=$("$fn" display-message -p '#{socket_path}' 2>/dev/null)
+        "$fn" kill-server 2>/dev/null
+        [ -n "$path" ] && rm -f "$path"
+    done
 }
 trap cleanup EXIT
 
