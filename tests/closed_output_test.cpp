@@ -1,6 +1,6 @@
 // Runs whose standard output goes away: a reader that leaves after 100 bytes
-// (as `| head -c 100` does), an output pipe already closed at the start, and
-// /dev/full. With SIGPIPE at its default the program dies of it at its next
+// (as `| head -c 100` does), an output pipe already closed at the start,
+// /dev/full, and no standard output at all. With SIGPIPE at its default the program dies of it at its next
 // write; with SIGPIPE ignored its writes fail (EPIPE, ENOSPC), its next read
 // of a line reports no line, and the game ends with exit status 1. Either way
 // it ends promptly, also while its input never ends. Each run has a time
@@ -40,6 +40,7 @@ enum class output_kind {
     reader_leaves,  // a pipe whose reader takes 100 bytes and closes its end
     closed_pipe,    // a pipe whose reader has gone before the program starts
     full_device,    // /dev/full: every write fails with ENOSPC
+    no_descriptor,  // standard output closed: every write fails with EBADF
 };
 
 struct closed_case {
@@ -86,7 +87,7 @@ TEST_P(ClosedOutput, TheGameEndsPromptly) {
     if (run.output == output_kind::full_device) {
         output_fd = open("/dev/full", O_WRONLY);
         ASSERT_GE(output_fd, 0) << "cannot open /dev/full";
-    } else {
+    } else if (run.output != output_kind::no_descriptor) {
         int output[2];
         ASSERT_EQ(pipe(output), 0);
         output_fd = output[1];
@@ -103,7 +104,8 @@ TEST_P(ClosedOutput, TheGameEndsPromptly) {
         ASSERT_GE(feeder, 0);
         if (feeder == 0) {
             close(input[0]);
-            close(output_fd);
+            if (output_fd >= 0)
+                close(output_fd);
             if (reader_fd >= 0)
                 close(reader_fd);
             feed_forever(input[1], run.input == input_kind::same_move_forever ? "3c\n" : "x\n");
@@ -122,10 +124,14 @@ TEST_P(ClosedOutput, TheGameEndsPromptly) {
     ASSERT_GE(game, 0);
     if (game == 0) {
         dup2(input[0], STDIN_FILENO);
-        dup2(output_fd, STDOUT_FILENO);
+        if (run.output == output_kind::no_descriptor)
+            close(STDOUT_FILENO);
+        else
+            dup2(output_fd, STDOUT_FILENO);
         close(input[0]);
         close(input[1]);
-        close(output_fd);
+        if (output_fd >= 0)
+            close(output_fd);
         if (reader_fd >= 0)
             close(reader_fd);
         signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
@@ -133,7 +139,8 @@ TEST_P(ClosedOutput, TheGameEndsPromptly) {
         _exit(127);
     }
     close(input[0]);
-    close(output_fd);
+    if (output_fd >= 0)
+        close(output_fd);
     if (feeder > 0)
         close(input[1]);  // the feeder holds the only write end now
     const auto deadline = started + std::chrono::seconds(LIMIT_SECONDS);
@@ -174,7 +181,8 @@ TEST_P(ClosedOutput, TheGameEndsPromptly) {
     }
     ASSERT_TRUE(ended) << "the game did not end within " << LIMIT_SECONDS
                        << " s after its output went away";
-    if (run.ignore_sigpipe || run.output == output_kind::full_device) {
+    if (run.ignore_sigpipe || run.output == output_kind::full_device ||
+        run.output == output_kind::no_descriptor) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 1);
     } else {
@@ -204,6 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
                     output_kind::full_device, false},
         closed_case{"dev_full_at_size_prompt_silent_input", {}, input_kind::silent_open,
                     output_kind::full_device, false},
+        closed_case{"no_descriptor_silent_input", {"5"}, input_kind::silent_open,
+                    output_kind::no_descriptor, false},
+        closed_case{"no_descriptor_endless_lines", {"5", "1"}, input_kind::same_move_forever,
+                    output_kind::no_descriptor, false},
         closed_case{"closed_pipe_silent_input_sigpipe_default", {"5"}, input_kind::silent_open,
                     output_kind::closed_pipe, false},
         closed_case{"closed_pipe_silent_input_sigpipe_ignored", {"5"}, input_kind::silent_open,

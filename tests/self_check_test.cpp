@@ -318,6 +318,8 @@ TEST_P(SelfCheck, EveryGameKeepsTheRules) {
         if (run.timed_out || run.signal != 0) {
             ADD_FAILURE() << (run.timed_out ? "did not end within 10 s"
                                             : "killed by signal " + std::to_string(run.signal));
+            if (run.timed_out)
+                break;  // one game that hangs is enough; the others would wait as long
             failures++;
             continue;
         }
