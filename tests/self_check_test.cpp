@@ -341,13 +341,53 @@ TEST_P(SelfCheck, EveryGameKeepsTheRules) {
                                    << " (" << tally << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Games, SelfCheck,
-    ::testing::Values(
+const std::vector<style> &styles() {
+    static const std::vector<style> all = {
         style{"mixed_lines", 11, 160, {ending::human_gives_up, ending::walk_wins}},
         style{"every_cell", 22, 120, {ending::human_wins, ending::walk_wins, ending::walk_gives_up}},
         style{"row_sweep", 33, 80, {ending::human_wins}},
-        style{"size_by_prompt", 44, 80, {ending::input_ends_at_size, ending::human_gives_up}}),
+        style{"size_by_prompt", 44, 80, {ending::input_ends_at_size, ending::human_gives_up}},
+    };
+    return all;
+}
+
+// The generated games, all styles together, play every size from 3 to 26
+// both by argument and by prompt, with either seat moving first.
+TEST(SelfCheckInputs, CoverEverySizeBothWaysAndBothFirstSeats) {
+    std::set<int> by_argument, by_prompt;
+    int walk_first = 0, human_first = 0;
+    for (const style &how : styles()) {
+        game_maker maker(how.seed);
+        for (int index = 0; index < how.games; index++) {
+            const game_input game = make_game(how, maker, index);
+            const int size = game_maker::settled_size(game);
+            if (size == 0)
+                continue;
+            int value = 0;
+            const bool argument_settles = !game.args.empty() &&
+                                          referee_scan_int(game.args[0].c_str(), &value) &&
+                                          value >= 3 && value <= 26;
+            (argument_settles ? by_argument : by_prompt).insert(size);
+            const bool walk_moves_first = game.args.size() >= 2 &&
+                                          referee_scan_int(game.args[1].c_str(), &value) &&
+                                          value == 1;
+            (walk_moves_first ? walk_first : human_first)++;
+        }
+    }
+    std::printf("sizes by argument: %zu, by prompt: %zu; computer seat first: %d, console "
+                "seat first: %d\n",
+                by_argument.size(), by_prompt.size(), walk_first, human_first);
+    for (int size = 3; size <= 26; size++) {
+        EXPECT_EQ(by_argument.count(size), 1u) << "no game of size " << size << " by argument";
+        EXPECT_EQ(by_prompt.count(size), 1u) << "no game of size " << size << " by prompt";
+    }
+    EXPECT_GT(walk_first, 50);
+    EXPECT_GT(human_first, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, SelfCheck,
+    ::testing::ValuesIn(styles()),
     [](const ::testing::TestParamInfo<style> &info) { return std::string(info.param.name); });
 
 }  // namespace
