@@ -66,8 +66,12 @@ int human_move(int side, int /*last_col*/, int /*last_row*/) {
         int col = 0;
         int row = 0;
         int got = read_move(&col, &row);
-        if (got == MOVE_NO_INPUT)
-            return 0;  // nobody is left to type a move: the seat gives up
+        if (got == MOVE_NO_INPUT) {
+            // Nobody is left to type a move: the seat gives up. End the
+            // prompt's line, so the final picture starts on a line of its own.
+            std::putchar('\n');
+            return 0;
+        }
         if (got == MOVE_UNREADABLE)
             continue;
         if (col < 0)

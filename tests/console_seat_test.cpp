@@ -403,12 +403,18 @@ const std::string refusal =
 
 // The seat's output as a string of events: P for a board picture (size + 4
 // lines, starting with the top label line) followed at once by the prompt,
-// R for the refusal message, X for anything else.
+// R for the refusal message, N for the newline that ends the prompt's line
+// when the input has ended, X for anything else.
 std::string seat_events(const std::string &output, int size) {
     const std::string label_start = std::string(size, ' ') + "\x81\x40\x81\x40 ";
     std::string events;
     size_t pos = 0;
     while (pos < output.size()) {
+        if (output[pos] == '\n') {
+            events += 'N';
+            pos++;
+            continue;
+        }
         if (output.compare(pos, refusal.size(), refusal) == 0) {
             events += 'R';
             pos += refusal.size();
@@ -499,17 +505,17 @@ void check_turns(const std::vector<turn_case> &cases) {
 // seat gives up. Nothing is placed and the last placement is not touched.
 TEST(HumanMove, RefusesCellsOffTheBoardOrTaken) {
     check_turns({
-        {"row k lies beyond size 10", 10, {}, "1k\n", "PRP", 0, 0, 0},
+        {"row k lies beyond size 10", 10, {}, "1k\n", "PRPN", 0, 0, 0},
         {"row k, then a cell on the board", 10, {}, "1k\n1a\n", "PRP", 1, 1, 1},
-        {"row z lies beyond size 25", 25, {}, "12z\n", "PRP", 0, 0, 0},
-        {"column 0", 10, {}, "0a\n", "PRP", 0, 0, 0},
-        {"minus zero is column 0", 10, {}, "-0a\n", "PRP", 0, 0, 0},
-        {"column 27 on the largest board", 26, {}, "27a\n", "PRP", 0, 0, 0},
-        {"column 11 on size 10", 10, {}, "11a\n", "PRP", 0, 0, 0},
-        {"a stone of the other side", 10, {{1, 1, 2}}, "1a\n", "PRP", 0, 0, 0},
-        {"a highlighted stone of the other side", 10, {{1, 1, 4}}, "1a\n", "PRP", 0, 0, 0},
-        {"an own stone", 10, {{1, 1, 1}}, "a1\n", "PRP", 0, 0, 0},
-        {"an own highlighted stone", 10, {{1, 1, 3}}, "A1\n", "PRP", 0, 0, 0},
+        {"row z lies beyond size 25", 25, {}, "12z\n", "PRPN", 0, 0, 0},
+        {"column 0", 10, {}, "0a\n", "PRPN", 0, 0, 0},
+        {"minus zero is column 0", 10, {}, "-0a\n", "PRPN", 0, 0, 0},
+        {"column 27 on the largest board", 26, {}, "27a\n", "PRPN", 0, 0, 0},
+        {"column 11 on size 10", 10, {}, "11a\n", "PRPN", 0, 0, 0},
+        {"a stone of the other side", 10, {{1, 1, 2}}, "1a\n", "PRPN", 0, 0, 0},
+        {"a highlighted stone of the other side", 10, {{1, 1, 4}}, "1a\n", "PRPN", 0, 0, 0},
+        {"an own stone", 10, {{1, 1, 1}}, "a1\n", "PRPN", 0, 0, 0},
+        {"an own highlighted stone", 10, {{1, 1, 3}}, "A1\n", "PRPN", 0, 0, 0},
         {"three refusals in a row", 5, {{2, 2, 2}}, "2b\n6a\n0e\n3c\n", "PRPRPRP", 3, 3, 1},
     });
 }
@@ -518,9 +524,9 @@ TEST(HumanMove, RefusesCellsOffTheBoardOrTaken) {
 // never wraps round to a column on the board; a huge negative one gives up.
 TEST(HumanMove, HugeColumnsNeverPlaceAStone) {
     check_turns({
-        {"4294967297 would wrap to 1", 10, {}, "4294967297a\n", "PRP", 0, 0, 0},
-        {"2147483648 would wrap negative", 10, {}, "2147483648a\n", "PRP", 0, 0, 0},
-        {"4294967298, letter first", 10, {}, "b4294967298\n", "PRP", 0, 0, 0},
+        {"4294967297 would wrap to 1", 10, {}, "4294967297a\n", "PRPN", 0, 0, 0},
+        {"2147483648 would wrap negative", 10, {}, "2147483648a\n", "PRPN", 0, 0, 0},
+        {"4294967298, letter first", 10, {}, "b4294967298\n", "PRPN", 0, 0, 0},
         {"-4294967297 would wrap to -1", 10, {}, "-4294967297a\n", "P", 0, 0, 0},
         {"-4294967295 would wrap to 1", 10, {}, "-4294967295a\n", "P", 0, 0, 0},
     });
@@ -533,7 +539,7 @@ TEST(HumanMove, GivesUpOnANegativeColumnWithALetter) {
         {"-5z", 10, {}, "-5z\n2b\n", "P", 0, 0, 0},
         {"a-1", 10, {}, "a-1\n", "P", 0, 0, 0},
         {"-1a on a taken cell", 10, {{1, 1, 2}}, "-1a\n", "P", 0, 0, 0},
-        {"-5 alone, then the end", 10, {}, "-5\n", "PP", 0, 0, 0},
+        {"-5 alone, then the end", 10, {}, "-5\n", "PPN", 0, 0, 0},
         {"-5 alone, then -5z", 10, {}, "-5\n-5z\n", "PP", 0, 0, 0},
     });
 }
@@ -541,13 +547,13 @@ TEST(HumanMove, GivesUpOnANegativeColumnWithALetter) {
 // A line that is no move draws the board and asks again, with no message.
 TEST(HumanMove, AsksAgainAfterALineThatIsNoMove) {
     check_turns({
-        {"no input: the seat gives up", 10, {}, "", "P", 0, 0, 0},
-        {"blank between number and letter", 10, {}, "1 a\n", "PP", 0, 0, 0},
+        {"no input: the seat gives up", 10, {}, "", "PN", 0, 0, 0},
+        {"blank between number and letter", 10, {}, "1 a\n", "PPN", 0, 0, 0},
         {"empty line, then a move", 10, {}, "\n4d\n", "PP", 4, 4, 1},
-        {"full-width digit and letter", 10, {}, "\x82\x50\x82\x81\n", "PP", 0, 0, 0},
+        {"full-width digit and letter", 10, {}, "\x82\x50\x82\x81\n", "PPN", 0, 0, 0},
         {"a Shift_JIS letter after the number", 10, {}, "1\x82\x60\nb1\n", "PP", 1, 2, 1},
-        {"a NUL byte between number and letter", 10, {}, bytes("1\0a\n"), "PP", 0, 0, 0},
-        {"a NUL byte at the start hides the move", 10, {}, bytes("\0" "3c\n"), "PP", 0, 0, 0},
+        {"a NUL byte between number and letter", 10, {}, bytes("1\0a\n"), "PPN", 0, 0, 0},
+        {"a NUL byte at the start hides the move", 10, {}, bytes("\0" "3c\n"), "PPN", 0, 0, 0},
         {"five lines that are no moves", 3, {},
          "x\n1\n \n a1\n1 a\nc3\n", "PPPPPP", 3, 3, 1},
     });
@@ -587,5 +593,5 @@ TEST(HumanMove, WhatATurnLeavesUnreadIsReadOnTheNextTurn) {
     });
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.report, "result 1 at 2 2; result 1 at 3 3; result 0 at 3 3; 2b=1 3c=1");
-    EXPECT_EQ(seat_events(run.output, 5), "PPP");
+    EXPECT_EQ(seat_events(run.output, 5), "PPPN");
 }

@@ -399,9 +399,12 @@ class referee {
             std::string line;
             int col = 0, row = 0;
             bool gives_up = false;
-            if (!lines_.next(&line))
-                gives_up = true;  // no line comes: the seat gives up
-            else if (!referee_parse_move(line.c_str(), &col, &row))
+            if (!lines_.next(&line)) {
+                // No line comes: the seat ends the prompt's line and gives up.
+                if (!take("\n", "a newline after the move prompt at the end of input"))
+                    return;
+                gives_up = true;
+            } else if (!referee_parse_move(line.c_str(), &col, &row))
                 continue;         // not a move: asked again, with no message
             else if (col < 0)
                 gives_up = true;

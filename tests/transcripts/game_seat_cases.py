@@ -109,8 +109,11 @@ class Game:
 
     def human_gives_up(self, typed, column, row):
         """typed b"" is the end of the input; column and row name the last
-        put_stone call of the game, as the forfeit message shows them."""
+        put_stone call of the game, as the forfeit message shows them. At the
+        end of the input the seat first ends the prompt's line."""
         self._attempt(typed)
+        if typed == b"":
+            self.out += "\n"
         self._forfeit(1, column, row)
 
     def human_wins(self, typed, where, chain):

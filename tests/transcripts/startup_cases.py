@@ -8,7 +8,8 @@ directories next to this file and prints their names for the TRANSCRIPTS list
 in tests/CMakeLists.txt.
 
 Every game here ends with the end of the input at a move prompt of the console
-seat, which then gives up: the final picture and the forfeit message follow.
+seat, which then ends the prompt's line and gives up: the final picture and the
+forfeit message follow.
 """
 import os
 import shutil
@@ -62,7 +63,7 @@ def picture(n, stones=None):
 def human_first_game(n):
     """The console seat moves first and finds the input ended: nothing was
     placed, so the forfeit names column ０ and row ■."""
-    return HUMAN_FIRST + picture(n) + MOVE_PROMPT + picture(n) + forfeit("０", SQUARE)
+    return HUMAN_FIRST + picture(n) + MOVE_PROMPT + "\n" + picture(n) + forfeit("０", SQUARE)
 
 
 def kestrel_first_game(n):
@@ -70,7 +71,7 @@ def kestrel_first_game(n):
     row Ａ, which is shown highlighted; then the console seat finds the input
     ended."""
     board = picture(n, {(1, 1): 4})
-    return KESTREL_FIRST + board + MOVE_PROMPT + board + forfeit("１", "Ａ")
+    return KESTREL_FIRST + board + MOVE_PROMPT + "\n" + board + forfeit("１", "Ａ")
 
 
 def prompts(times):
@@ -146,7 +147,7 @@ CASES = {
     "startup_long_answer_rest_goes_to_seat": (
         None, b" " * 148 + b"5\n",
         prompts(1) + HUMAN_FIRST + picture(10) + MOVE_PROMPT + picture(10) + MOVE_PROMPT
-        + picture(10) + forfeit("０", SQUARE)),
+        + "\n" + picture(10) + forfeit("０", SQUARE)),
     # A zero byte ends the answer's text: no number, so the prompt comes back.
     "startup_answer_nul_byte": (["27"], b"\x007\n4\n", prompts(2) + human_first_game(4)),
 }
