@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "tests/support/board_rules.h"
 
 namespace {
 
@@ -14,22 +15,6 @@ namespace {
 // shared by every test of the binary, so the start value is taken during
 // static initialisation, before any test runs.
 const int size_before_any_test = get_size();
-
-// The frame code of (row, col) for size n, from the edge rules: the top edge
-// is row 0, columns 0..n; the bottom edge row n+1, columns 1..n+1; the left
-// edge column 0, rows 1..n+1; the right edge column n+1, rows 0..n. Each
-// edge takes exactly one corner; the playing area is 0.
-int expected_code(int n, int row, int col) {
-    if (row == 0 && col <= n)
-        return 2;
-    if (row == n + 1 && col >= 1)
-        return 4;
-    if (col == 0 && row >= 1)
-        return 1;
-    if (col == n + 1 && row <= n)
-        return 3;
-    return 0;
-}
 
 void fill_all(grid_row *grid, int value) {
     for (int r = 0; r < BOARD_DIM; r++)
@@ -77,7 +62,7 @@ TEST(BoardFrame, SizeTwentySixFillsTheWholeGrid) {
     for (int r = 0; r < BOARD_DIM; r++)
         for (int c = 0; c < BOARD_DIM; c++) {
             SCOPED_TRACE("row " + std::to_string(r) + ", column " + std::to_string(c));
-            EXPECT_EQ(board[r][c], expected_code(26, r, c));
+            EXPECT_EQ(board[r][c], frame_code(26, r, c));
         }
     // Row 27 is the bottom edge and column 27 the right edge.
     for (int c = 1; c <= 27; c++)
@@ -99,7 +84,7 @@ TEST(BoardFrame, EverySizeFramesItsBlockAndLeavesTheRestAlone) {
         for (int r = 0; r < BOARD_DIM; r++)
             for (int c = 0; c < BOARD_DIM; c++) {
                 bool in_block = r <= n + 1 && c <= n + 1;
-                int want = in_block ? expected_code(n, r, c) : 77;
+                int want = in_block ? frame_code(n, r, c) : 77;
                 if (board[r][c] != want) {
                     ADD_FAILURE() << "row " << r << ", column " << c << " holds " << board[r][c]
                                   << ", expected " << want;
@@ -118,7 +103,7 @@ TEST(BoardFrame, SetUpEmptiesStonesOfAnEarlierBoard) {
     setup_board(5, board);
     for (int r = 0; r <= 6; r++)
         for (int c = 0; c <= 6; c++)
-            EXPECT_EQ(board[r][c], expected_code(5, r, c)) << "row " << r << ", column " << c;
+            EXPECT_EQ(board[r][c], frame_code(5, r, c)) << "row " << r << ", column " << c;
 }
 
 TEST(BoardFrame, SetUpDoesNotTouchTheSize) {

@@ -17,6 +17,7 @@
 
 #include "console/console_seat.h"
 #include "core/board.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -248,19 +249,6 @@ struct child_run {
     bool exited = false;
 };
 
-std::string read_whole_file(const std::string &path) {
-    std::string text;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return text;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, n);
-    std::fclose(file);
-    return text;
-}
-
 std::string temporary_file(const std::string &content) {
     char name[] = "/tmp/hexgame_seat_XXXXXX";
     const int fd = mkstemp(name);
@@ -322,7 +310,7 @@ child_run run_with_input(const std::string &input, const std::function<std::stri
     int status = 0;
     waitpid(pid, &status, 0);
     run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.output = read_whole_file(output_path);
+    run.output = read_file_bytes(output_path);
     std::remove(input_path.c_str());
     std::remove(output_path.c_str());
     return run;

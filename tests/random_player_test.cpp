@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,6 +27,7 @@
 #include "core/turn_loop.h"
 #include "players/lane_walk.h"
 #include "players/random_player.h"
+#include "tests/support/board_rules.h"
 
 namespace {
 
@@ -723,40 +723,10 @@ TEST_F(RandomMove, NothingElseTouchesTheGenerator) {
 // ---------------------------------------------------------------------------
 // Whole games with the random strategy seated
 
-// Shortest chain, counted in stones, of playing cells that `counts` accepts
-// from the side's home edge to its goal edge; 0 when there is none. Side 1
-// joins column 1 to column n, side 2 row 1 to row n; the neighbours of
-// (r, c) are (r-1, c), (r-1, c-1), (r, c-1), (r, c+1), (r+1, c+1), (r+1, c).
-int shortest_chain(int side, int n, const std::function<bool(int)> &counts) {
-    static const int steps[6][2] = {{-1, 0}, {-1, -1}, {0, -1}, {0, 1}, {1, 1}, {1, 0}};
-    int depth[BOARD_DIM][BOARD_DIM];
-    std::deque<std::pair<int, int>> queue;
-    for (int r = 1; r <= n; r++)
-        for (int c = 1; c <= n; c++) {
-            depth[r][c] = 0;
-            const bool on_home = side == 1 ? c == 1 : r == 1;
-            if (on_home && counts(board[r][c])) {
-                depth[r][c] = 1;
-                queue.emplace_back(r, c);
-            }
-        }
-    while (!queue.empty()) {
-        const auto cell = queue.front();
-        queue.pop_front();
-        const int r = cell.first;
-        const int c = cell.second;
-        if (side == 1 ? c == n : r == n)
-            return depth[r][c];  // breadth first: the first goal cell reached is nearest
-        for (const auto &step : steps) {
-            const int nr = r + step[0];
-            const int nc = c + step[1];
-            if (nr < 1 || nr > n || nc < 1 || nc > n || depth[nr][nc] != 0 || !counts(board[nr][nc]))
-                continue;
-            depth[nr][nc] = depth[r][c] + 1;
-            queue.emplace_back(nr, nc);
-        }
-    }
-    return 0;
+// Shortest chain, counted in stones, of playing cells whose code `counts`
+// accepts, from the side's home edge to its goal edge; 0 when there is none.
+int shortest_chain_of_codes(int side, int n, const std::function<bool(int)> &counts) {
+    return shortest_chain(side, n, [&](int r, int c) { return counts(board[r][c]); });
 }
 
 int count_code(int n, int code) {
@@ -898,20 +868,20 @@ TEST_P(RandomGames, EveryGameEndsWithAWinningChainOrAForfeit) {
             // A win of the last mover: its stones join its edges, the
             // highlighted stones are exactly one shortest such chain, and the
             // loser has neither a chain nor a highlighted stone.
-            const int shortest = shortest_chain(last_side, n, plain_or_marked(last_side));
+            const int shortest = shortest_chain_of_codes(last_side, n, plain_or_marked(last_side));
             ASSERT_GT(shortest, 0) << "the game ended after a move that joined nothing";
-            EXPECT_EQ(shortest_chain(last_side, n, [&](int code) { return code == last_side + 2; }), shortest)
+            EXPECT_EQ(shortest_chain_of_codes(last_side, n, [&](int code) { return code == last_side + 2; }), shortest)
                 << "the highlighted stones should form a shortest winning chain";
             EXPECT_EQ(count_code(n, last_side + 2), shortest) << "only the winning chain is highlighted";
             EXPECT_EQ(count_code(n, other_side + 2), 0);
-            EXPECT_EQ(shortest_chain(other_side, n, plain_or_marked(other_side)), 0);
+            EXPECT_EQ(shortest_chain_of_codes(other_side, n, plain_or_marked(other_side)), 0);
             wins[record.last_seat]++;
         } else {
             // A forfeit: only the lane walk can give up; nobody has a chain,
             // and at most the other seat's last stone is highlighted.
             EXPECT_TRUE(seating.walk_in_seat[record.last_seat]) << "the random strategy gave up";
-            EXPECT_EQ(shortest_chain(1, n, plain_or_marked(1)), 0);
-            EXPECT_EQ(shortest_chain(2, n, plain_or_marked(2)), 0);
+            EXPECT_EQ(shortest_chain_of_codes(1, n, plain_or_marked(1)), 0);
+            EXPECT_EQ(shortest_chain_of_codes(2, n, plain_or_marked(2)), 0);
             EXPECT_EQ(count_code(n, last_side + 2), 0);
             EXPECT_LE(count_code(n, other_side + 2), 1);
             forfeits++;

@@ -13,6 +13,7 @@
 
 #include "core/board.h"
 #include "core/startup.h"
+#include "tests/support/board_rules.h"
 
 namespace {
 
@@ -47,21 +48,6 @@ struct startup_run {
 };
 
 const int fill_value = 77;
-
-// The frame code of (row, col) for size n: top edge row 0, columns 0..n;
-// bottom edge row n+1, columns 1..n+1; left edge column 0, rows 1..n+1; right
-// edge column n+1, rows 0..n. Playing cells are not looked at (-1).
-int frame_code(int n, int row, int col) {
-    if (row == 0 && col <= n)
-        return 2;
-    if (row == n + 1 && col >= 1)
-        return 4;
-    if (col == 0 && row >= 1)
-        return 1;
-    if (col == n + 1 && row <= n)
-        return 3;
-    return -1;
-}
 
 startup_run run_start_game(const std::vector<std::string> &args, const std::string &input) {
     startup_run run;
@@ -109,8 +95,9 @@ startup_run run_start_game(const std::vector<std::string> &args, const std::stri
                 if (board_size < MIN_SIZE || board_size > MAX_SIZE) {
                     values[1] = 0;
                 } else if (r <= board_size + 1 && c <= board_size + 1) {
-                    int want = frame_code(board_size, r, c);
-                    if (want >= 0 && board[r][c] != want)
+                    // Only the frame: the game may have placed stones.
+                    bool frame = r == 0 || c == 0 || r == board_size + 1 || c == board_size + 1;
+                    if (frame && board[r][c] != frame_code(board_size, r, c))
                         values[1] = 0;
                 }
             }

@@ -16,6 +16,7 @@
 #include "core/board.h"
 #include "core/turn_loop.h"
 #include "players/lane_walk.h"
+#include "tests/support/board_rules.h"
 
 namespace {
 
@@ -168,56 +169,7 @@ int random_place(int side, int, int) {
 
 // --- Independent views of the board -----------------------------------------
 
-// The frame that a board of size n has from set-up on: top edge 2 on row 0,
-// columns 0..n; bottom 4 on row n+1, columns 1..n+1; left 1 on column 0, rows
-// 1..n+1; right 3 on column n+1, rows 0..n.
-int frame_code(int n, int r, int c) {
-    if (r == 0 && c <= n)
-        return 2;
-    if (c == n + 1 && r <= n)
-        return 3;
-    if (r == n + 1 && c >= 1)
-        return 4;
-    return 1;
-}
-
 bool is_frame(int n, int r, int c) { return r == 0 || c == 0 || r == n + 1 || c == n + 1; }
-
-const int touching[6][2] = {{-1, 0}, {-1, -1}, {0, -1}, {0, 1}, {1, 1}, {1, 0}};
-
-// Stones in the shortest chain of cells accepted by `in_chain` from the
-// side's home edge (column 1 or row 1) to its goal edge (column n or row n);
-// 0 when there is none.
-template <typename Accept>
-int shortest_chain(int side, int n, Accept in_chain) {
-    int dist[BOARD_DIM][BOARD_DIM];
-    for (auto &row : dist)
-        for (int &d : row)
-            d = 0;
-    std::vector<std::pair<int, int>> queue;
-    for (int i = 1; i <= n; i++) {
-        int r = side == 1 ? i : 1;
-        int c = side == 1 ? 1 : i;
-        if (in_chain(r, c)) {
-            dist[r][c] = 1;
-            queue.push_back({r, c});
-        }
-    }
-    for (std::size_t head = 0; head < queue.size(); head++) {
-        auto [r, c] = queue[head];
-        if ((side == 1 ? c : r) == n)
-            return dist[r][c];
-        for (const auto &t : touching) {
-            int nr = r + t[0];
-            int nc = c + t[1];
-            if (nr < 1 || nr > n || nc < 1 || nc > n || dist[nr][nc] != 0 || !in_chain(nr, nc))
-                continue;
-            dist[nr][nc] = dist[r][c] + 1;
-            queue.push_back({nr, nc});
-        }
-    }
-    return 0;
-}
 
 // The side of a playing cell's code, plain or marked; 0 when empty.
 int side_of(int code) { return code == 0 ? 0 : (code - 1) % 2 + 1; }
