@@ -12,19 +12,8 @@ work=$3
 rm -rf "$work"
 mkdir -p "$work"
 prefix=$work/prefix
-failures=0
-passes=0
-check() {  # check DESCRIPTION CONDITION...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $what"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=tests/terminal/checks.sh
+source "$(dirname "$0")/checks.sh"
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
 check "cmake --install succeeds" [ $? = 0 ] || cat "$work/install.log"
@@ -65,5 +54,4 @@ if command -v lexgrog >/dev/null; then
     check "the NAME section reads as a whatis entry" lexgrog "$page" >/dev/null
 fi
 
-echo "$passes passed, $failures failed"
-[ $failures -eq 0 ]
+finish_checks

@@ -13,19 +13,8 @@ game=$3
 
 rm -rf "$work"
 mkdir -p "$work"
-failures=0
-passes=0
-check() {  # check DESCRIPTION CONDITION...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $what"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=tests/terminal/checks.sh
+source "$(dirname "$0")/checks.sh"
 
 # Arguments and status pass through unchanged, blanks and empty ones included.
 fake=$work/fake_game.sh
@@ -94,5 +83,4 @@ check "a failed build shows the compiler's words" grep -q "main.cpp" "$work/brok
 check "a failed build starts no game" [ ! -s "$work/broken.out" ]
 check "a failed build ends with status 2" status_is broken 2
 
-echo "$passes passed, $failures failed"
-[ $failures -eq 0 ]
+finish_checks
