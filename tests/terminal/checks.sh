@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Counted checks for the shell tests, meant to be sourced.
 # check DESCRIPTION COMMAND... runs the command and records whether it
 # succeeded; finish_checks reports the counts and fails when any check failed.
