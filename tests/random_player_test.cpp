@@ -71,14 +71,17 @@ void lay_full_board(int n) {
             board[r][c] = 1 + (r * 7 + c * 3) % 4;
 }
 
-int empty_cells(int n) {
+// Playing cells of a board of size n holding the code.
+int count_code(int n, int code) {
     int count = 0;
     for (int r = 1; r <= n; r++)
         for (int c = 1; c <= n; c++)
-            if (board[r][c] == EMPTY)
+            if (board[r][c] == code)
                 count++;
     return count;
 }
+
+int empty_cells(int n) { return count_code(n, EMPTY); }
 
 // The cell the strategy must choose, worked out from the generator itself.
 struct Choice {
@@ -727,15 +730,6 @@ TEST_F(RandomMove, NothingElseTouchesTheGenerator) {
 // accepts, from the side's home edge to its goal edge; 0 when there is none.
 int shortest_chain_of_codes(int side, int n, const std::function<bool(int)> &counts) {
     return shortest_chain(side, n, [&](int r, int c) { return counts(board[r][c]); });
-}
-
-int count_code(int n, int code) {
-    int count = 0;
-    for (int r = 1; r <= n; r++)
-        for (int c = 1; c <= n; c++)
-            if (board[r][c] == code)
-                count++;
-    return count;
 }
 
 // What the seated players did during one game, recorded by thin wrappers
