@@ -1,12 +1,15 @@
 // The console seat: how a typed line reads as a move (parse_move), how lines
 // are taken from standard input (read_move), and what the seat does with a
 // move on a board (human_move: places, refuses with its message, asks again,
-// gives up).
+// gives up). The tests of read_move and human_move run the seat in a child
+// process and are built where the system can fork (HEXGAME_POSIX_PROCESSES).
 #include <gtest/gtest.h>
 
+#if HEXGAME_POSIX_PROCESSES
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdio>
@@ -237,6 +240,8 @@ TEST(ParseMove, AgreesWithTheScanningPatternsOnShortLines) {
     EXPECT_GT(moves, 1000);
     EXPECT_GT(compared - moves, 1000);
 }
+
+#if HEXGAME_POSIX_PROCESSES
 
 namespace {
 
@@ -583,3 +588,5 @@ TEST(HumanMove, WhatATurnLeavesUnreadIsReadOnTheNextTurn) {
     EXPECT_EQ(run.report, "result 1 at 2 2; result 1 at 3 3; result 0 at 3 3; 2b=1 3c=1");
     EXPECT_EQ(seat_events(run.output, 5), "PPPN");
 }
+
+#endif  // HEXGAME_POSIX_PROCESSES

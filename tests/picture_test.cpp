@@ -11,6 +11,7 @@
 
 #include "console/picture.h"
 #include "core/board.h"
+#include "tests/support/scratch_file.h"
 
 namespace {
 
@@ -22,11 +23,11 @@ const std::string black_circle = "\x81\x9c";  // ●
 const std::string black_star = "\x81\x9a";    // ★
 const std::string square = "\x81\xa1";        // ■
 
-// Runs render_board(size) with standard output sent to a temporary file and
+// Runs render_board(size) with standard output sent to a scratch file and
 // returns the bytes it printed.
 std::string capture_picture(int size) {
     std::fflush(stdout);
-    std::FILE *sink = std::tmpfile();
+    std::FILE *sink = scratch_file();
     if (sink == nullptr) {
         ADD_FAILURE() << "no temporary file";
         return "";

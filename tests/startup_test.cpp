@@ -1,10 +1,13 @@
 // The start-up: which seat moves first, and what the start-up leaves in the
 // board model (the settled size, the framed board) for a few command lines
 // and answers. Each start_game run happens in a child process, with standard
-// input and output redirected to files, since it plays the game to its end.
+// input and output redirected to files, since it plays the game to its end;
+// those runs are built where the system can fork (HEXGAME_POSIX_PROCESSES).
 #include <gtest/gtest.h>
+#if HEXGAME_POSIX_PROCESSES
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdio>
@@ -16,6 +19,13 @@
 #include "tests/support/board_rules.h"
 
 namespace {
+
+struct first_seat_case {
+    const char *argument;  // nullptr: no argument 2
+    int seat;
+};
+
+#if HEXGAME_POSIX_PROCESSES
 
 // "サイズ（3～26）を入力して下さい："
 const std::string size_prompt =
@@ -31,11 +41,6 @@ const std::string human_first =
 const std::string kestrel_first =
     "\x90\xe6\x8e\xe8\x81\x46\x81\x99\x81\x69kestrel\x81\x6avs "
     "\x8c\xe3\x8e\xe8\x81\x46\x81\x9b\x81\x69human\x81\x6a\n";
-
-struct first_seat_case {
-    const char *argument;  // nullptr: no argument 2
-    int seat;
-};
 
 // What a child's start_game run left behind.
 struct startup_run {
@@ -133,6 +138,8 @@ std::string repeat(const std::string &text, int times) {
     return all;
 }
 
+#endif  // HEXGAME_POSIX_PROCESSES
+
 }  // namespace
 
 TEST(FirstSeat, OnlyTheNumberOneLetsSeatOneMoveFirst) {
@@ -149,6 +156,8 @@ TEST(FirstSeat, OnlyTheNumberOneLetsSeatOneMoveFirst) {
         EXPECT_EQ(choose_first_seat(c.argument), c.seat);
     }
 }
+
+#if HEXGAME_POSIX_PROCESSES
 
 TEST(StartUp, SizeArgumentSetsUpTheBoardWithoutAPrompt) {
     const startup_run run = run_start_game({"5x"}, "");
@@ -203,3 +212,5 @@ TEST(StartUp, SecondArgumentCountsWhenTheSizeCameFromThePrompt) {
     const std::string opening = size_prompt + kestrel_first;
     EXPECT_EQ(run.output.compare(0, opening.size(), opening), 0);
 }
+
+#endif  // HEXGAME_POSIX_PROCESSES

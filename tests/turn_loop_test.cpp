@@ -17,6 +17,7 @@
 #include "core/turn_loop.h"
 #include "players/lane_walk.h"
 #include "tests/support/board_rules.h"
+#include "tests/support/scratch_file.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class stdout_capture {
   public:
     stdout_capture() {
         std::fflush(stdout);
-        file_ = std::tmpfile();
+        file_ = scratch_file();
         saved_ = dup(STDOUT_FILENO);
         if (file_ != nullptr && saved_ >= 0)
             dup2(fileno(file_), STDOUT_FILENO);

@@ -1,5 +1,10 @@
 #include "tests/fuzz/stdio_swap.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +13,7 @@
 #include <cstdlib>
 
 #include "tests/fuzz/game_referee.h"
+#include "tests/support/scratch_file.h"
 
 namespace {
 
@@ -17,11 +23,11 @@ namespace {
 }
 
 // A scratch file that lives for the process; the same one is reused.
-int scratch_file(std::FILE **file) {
+int scratch_descriptor(std::FILE **file) {
     if (*file == nullptr) {
-        *file = std::tmpfile();
+        *file = scratch_file();
         if (*file == nullptr)
-            broken("tmpfile");
+            broken("scratch file");
     }
     return fileno(*file);
 }
@@ -30,6 +36,46 @@ std::FILE *output_file = nullptr;
 int saved_output = -1;
 
 }  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+// Windows removes no file that is open: each input file goes when the next
+// one has replaced it, the last one when the process ends.
+char fed_path[MAX_PATH + 1];
+
+void remove_fed_file() {
+    if (fed_path[0] != '\0')
+        DeleteFileA(fed_path);
+    fed_path[0] = '\0';
+}
+
+}  // namespace
+
+void feed_standard_input(const std::string &bytes) {
+    static bool cleanup_registered = false;
+    if (!cleanup_registered) {
+        std::atexit(remove_fed_file);
+        cleanup_registered = true;
+    }
+    char folder[MAX_PATH + 1];
+    char path[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameA(folder, "hxf", 0, path) == 0)
+        broken("GetTempFileName");
+    std::FILE *file = std::fopen(path, "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fclose(file) != 0)
+        broken("writing the input file");
+    // A new file each time, opened afresh with freopen, as below.
+    if (std::freopen(path, "rb", stdin) == nullptr)
+        broken("freopen stdin");
+    remove_fed_file();
+    std::snprintf(fed_path, sizeof fed_path, "%s", path);
+}
+
+#else
 
 void feed_standard_input(const std::string &bytes) {
     // A new file each time, opened afresh with freopen: stdin's buffer and
@@ -52,9 +98,11 @@ void feed_standard_input(const std::string &bytes) {
     unlink(path);
 }
 
+#endif
+
 void capture_standard_output() {
     std::fflush(stdout);
-    const int fd = scratch_file(&output_file);
+    const int fd = scratch_descriptor(&output_file);
     if (saved_output < 0) {
         saved_output = dup(STDOUT_FILENO);
         if (saved_output < 0)
@@ -75,12 +123,25 @@ std::string collect_standard_output() {
         broken("fstat");
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
+#ifdef _WIN32
+    // No pread: the file is read from its start through its own descriptor;
+    // the next capture truncates it and rewinds standard output anyway.
+    if (_lseeki64(fd, 0, SEEK_SET) != 0)
+        broken("lseek");
+    while (done < bytes.size()) {
+        const int n = _read(fd, &bytes[done], static_cast<unsigned>(bytes.size() - done));
+        if (n <= 0)
+            broken("read");
+        done += static_cast<std::size_t>(n);
+    }
+#else
     while (done < bytes.size()) {
         ssize_t n = pread(fd, &bytes[done], bytes.size() - done, static_cast<off_t>(done));
         if (n <= 0)
             broken("pread");
         done += static_cast<std::size_t>(n);
     }
+#endif
     if (dup2(saved_output, STDOUT_FILENO) < 0)
         broken("restoring stdout");
     std::clearerr(stdout);

@@ -1,5 +1,15 @@
 #include "tests/support/run_program.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <thread>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,10 +18,126 @@
 
 #include <cerrno>
 #include <chrono>
+#endif
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#ifdef _WIN32
+
+namespace {
+
+// One argument as the C runtime's command-line parser reads it back: quoted
+// when empty or holding blanks or quotes, with backslashes doubled only where
+// they stand before a quote.
+std::string quoted_argument(const std::string &arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos)
+        return arg;
+    std::string text = "\"";
+    for (size_t i = 0;; i++) {
+        size_t backslashes = 0;
+        while (i < arg.size() && arg[i] == '\\') {
+            i++;
+            backslashes++;
+        }
+        if (i == arg.size()) {
+            text.append(backslashes * 2, '\\');
+            break;
+        }
+        if (arg[i] == '"')
+            text.append(backslashes * 2 + 1, '\\');
+        else
+            text.append(backslashes, '\\');
+        text += arg[i];
+    }
+    return text + "\"";
+}
+
+// A pipe whose child end is inherited and whose own end is not.
+void make_pipe(HANDLE *read_end, HANDLE *write_end, bool child_reads) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    if (!CreatePipe(read_end, write_end, &inherit, 0))
+        throw std::runtime_error("CreatePipe failed");
+    SetHandleInformation(child_reads ? *write_end : *read_end, HANDLE_FLAG_INHERIT, 0);
+}
+
+}  // namespace
+
+program_run run_program(const std::string &path, const std::vector<std::string> &args,
+                        const std::string &input, int timeout_seconds) {
+    HANDLE child_input, to_child, from_child, child_output;
+    make_pipe(&child_input, &to_child, true);
+    make_pipe(&from_child, &child_output, false);
+    // Standard error stays the runner's own, as a child on POSIX inherits it.
+    HANDLE child_error = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(),
+                    &child_error, 0, TRUE, DUPLICATE_SAME_ACCESS);
+
+    std::string command = quoted_argument(path);
+    for (const auto &arg : args)
+        command += " " + quoted_argument(arg);
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = child_input;
+    startup.hStdOutput = child_output;
+    startup.hStdError = child_error;
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessA(path.c_str(), &command[0], nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(child_input);
+    CloseHandle(child_output);
+    if (child_error != nullptr)
+        CloseHandle(child_error);
+    if (!started) {
+        CloseHandle(to_child);
+        CloseHandle(from_child);
+        throw std::runtime_error("cannot start " + path);
+    }
+    CloseHandle(process.hThread);
+
+    // The input goes in from a thread of its own, the output comes back on
+    // another, so that neither pipe can fill up and stall the child.
+    std::thread feeder([&input, to_child] {
+        size_t written = 0;
+        while (written < input.size()) {
+            DWORD n = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(input.size() - written, 65536));
+            if (!WriteFile(to_child, input.data() + written, chunk, &n, nullptr))
+                break;  // the child closed its input
+            written += n;
+        }
+        CloseHandle(to_child);
+    });
+    program_run run;
+    std::thread collector([&run, from_child] {
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(from_child, buffer, sizeof buffer, &n, nullptr) && n > 0)
+            run.output.append(buffer, n);
+    });
+
+    const DWORD limit = static_cast<DWORD>(timeout_seconds) * 1000;
+    if (WaitForSingleObject(process.hProcess, limit) != WAIT_OBJECT_0) {
+        run.timed_out = true;
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    // With the child gone its pipe ends are closed: both threads finish.
+    feeder.join();
+    collector.join();
+    CloseHandle(from_child);
+    DWORD code = 0;
+    if (!run.timed_out && GetExitCodeProcess(process.hProcess, &code))
+        run.exit_status = static_cast<int>(code);
+    CloseHandle(process.hProcess);
+    return run;
+}
+
+#else
 
 namespace {
 
@@ -108,6 +234,8 @@ program_run run_program(const std::string &path, const std::vector<std::string> 
         run.signal = WTERMSIG(status);
     return run;
 }
+
+#endif
 
 std::string read_file_bytes(const std::string &path) {
     std::ifstream file(path, std::ios::binary);
