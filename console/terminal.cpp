@@ -151,17 +151,20 @@ int encode_text(const char *text, int length, char *out, int capacity) {
         int size = sjis_length(lead);
         if (done + size > length)
             size = length - done;  // a lead byte without its trail: no character
-        const int padded = ambiguous_padded && size == 2 &&
-                           sjis_ambiguous(lead, static_cast<unsigned char>(text[done + 1]));
         char character[8];
         int n = lead < 0x80 ? 1 : -1;
         if (n == 1)
             character[0] = static_cast<char>(lead);  // ASCII is ASCII in every set we write
         else if (size == sjis_length(lead))
             n = platform_encode(text + done, size, character, sizeof character);
+        // A blank after a character of ambiguous width; a character without
+        // a form in the terminal's set is one '?' per byte, as wide as before.
+        int padded = 0;
         if (n < 0) {
             n = size;
             std::memset(character, '?', static_cast<std::size_t>(n));
+        } else if (ambiguous_padded && size == 2) {
+            padded = sjis_ambiguous(lead, static_cast<unsigned char>(text[done + 1]));
         }
         if (written + n + padded > capacity)
             break;
