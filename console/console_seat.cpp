@@ -1,9 +1,8 @@
 #include "console/console_seat.h"
 
-#include <cstdio>
-
 #include "console/glyphs.h"
 #include "console/picture.h"
+#include "console/terminal.h"
 #include "core/board.h"
 #include "core/line_input.h"
 
@@ -62,14 +61,14 @@ int read_move(int *col, int *row) {
 int human_move(int side, int /*last_col*/, int /*last_row*/) {
     for (;;) {
         render_board(board_size);
-        std::printf(move_prompt, glyph_for(side));
+        out_format(move_prompt, glyph_for(side));
         int col = 0;
         int row = 0;
         int got = read_move(&col, &row);
         if (got == MOVE_NO_INPUT) {
             // Nobody is left to type a move: the seat gives up. End the
             // prompt's line, so the final picture starts on a line of its own.
-            std::putchar('\n');
+            out_char('\n');
             return 0;
         }
         if (got == MOVE_UNREADABLE)
@@ -77,7 +76,7 @@ int human_move(int side, int /*last_col*/, int /*last_row*/) {
         if (col < 0)
             return 0;  // a negative column with a letter gives up
         if (get_cell(side, col, row) != EMPTY) {
-            std::fputs(refusal, stdout);
+            out_text(refusal);
             continue;
         }
         return put_stone(side, col, row);

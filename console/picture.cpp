@@ -1,9 +1,9 @@
 #include "console/picture.h"
 
 #include <cassert>
-#include <cstdio>
 
 #include "console/glyphs.h"
+#include "console/terminal.h"
 #include "core/board.h"
 
 namespace {
@@ -15,19 +15,19 @@ const char bottom_labels_lead[] = "\x81\x40";        // a full-width space
 
 void put_blanks(int count) {
     for (int i = 0; i < count; i++)
-        std::putchar(' ');
+        out_char(' ');
 }
 
 void put_labels(int size) {
     for (int c = 1; c <= size; c++)
-        std::fputs(column_label(c), stdout);
-    std::putchar('\n');
+        out_text(column_label(c));
+    out_char('\n');
 }
 
 void put_edge(int size) {
     for (int c = 1; c <= size; c++)
-        std::fputs(glyph_for(2), stdout);
-    std::putchar('\n');
+        out_text(glyph_for(2));
+    out_char('\n');
 }
 
 }  // namespace
@@ -35,27 +35,29 @@ void put_edge(int size) {
 void render_board(int size) {
     assert(MIN_SIZE <= size && size <= MAX_SIZE);
     put_blanks(size);
-    std::fputs(top_labels_lead, stdout);
+    out_text(top_labels_lead);
     put_labels(size);
 
     put_blanks(size);
-    std::fputs(top_edge_lead, stdout);
+    out_text(top_edge_lead);
     put_edge(size);
 
     for (int r = 1; r <= size; r++) {
         put_blanks(size - r);
-        std::fputs(row_glyph(r), stdout);
-        std::fputs(glyph_for(1), stdout);
+        out_text(row_glyph(r));
+        out_text(glyph_for(1));
         for (int c = 1; c <= size; c++)
-            std::fputs(glyph_for(board[r][c]), stdout);
-        std::fputs(glyph_for(1), stdout);
-        std::fputs(row_glyph(r), stdout);
-        std::putchar('\n');
+            out_text(glyph_for(board[r][c]));
+        out_text(glyph_for(1));
+        out_text(row_glyph(r));
+        out_char('\n');
     }
 
-    std::fputs(bottom_edge_lead, stdout);
+    out_text(bottom_edge_lead);
     put_edge(size);
 
-    std::fputs(bottom_labels_lead, stdout);
+    out_text(bottom_labels_lead);
     put_labels(size);
 }
+
+int picture_width(int size) { return size - 1 + 2 * (size + 4); }

@@ -7,4 +7,8 @@
 // column labels, row letters and fixed edge glyphs: size + 4 lines.
 void render_board(int size);
 
+// Display columns of the picture's widest line, the first row line: its
+// size - 1 leading blanks, then size + 4 glyphs of two columns each.
+int picture_width(int size);
+
 #endif

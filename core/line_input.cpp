@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/terminal.h"
+
 int read_line(char *buffer, int size) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return 0;
-    return std::fgets(buffer, size, stdin) != nullptr;
+    return in_line(buffer, size) != nullptr;
 }
 
 int scan_int(const char *text, int *value, const char **rest) {

@@ -2,6 +2,7 @@
 // the console against the computer.
 #include <cstdio>
 
+#include "console/terminal.h"
 #include "core/startup.h"
 
 int main(int argc, char **argv) {
@@ -10,5 +11,6 @@ int main(int argc, char **argv) {
     static char output_buffer[BUFSIZ];
     std::setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+    terminal_start();
     return start_game(argc, argv);
 }

@@ -1,8 +1,11 @@
 #include "core/startup.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/glyphs.h"
+#include "console/picture.h"
+#include "console/terminal.h"
 #include "core/board.h"
 #include "core/line_input.h"
 #include "core/turn_loop.h"
@@ -17,6 +20,32 @@ const char size_prompt[] =
 const char seating_line[] =
     "\x90\xe6\x8e\xe8\x81\x46%s\x81\x69%s\x81\x6avs \x8c\xe3\x8e\xe8\x81\x46%s\x81\x69%s\x81\x6a\n";
 
+// What --help prints: the arguments, the moves, giving up, the exit status
+// and the settings of the environment.
+const char usage[] =
+    // "使い方：hexgame [サイズ [先手]]"
+    "\x8e\x67\x82\xa2\x95\xfb\x81\x46hexgame [\x83\x54\x83\x43\x83\x59 [\x90\xe6\x8e\xe8]]\n"
+    // "  サイズ  盤の大きさ、3～26。ないときや範囲外のときは尋ねます。"
+    "  \x83\x54\x83\x43\x83\x59  \x94\xd5\x82\xcc\x91\xe5\x82\xab\x82\xb3\x81\x41" "3\x81\x60" "26\x81\x42\x82\xc8\x82\xa2\x82\xc6\x82\xab\x82\xe2\x94\xcd\x88\xcd\x8a\x4f\x82\xcc\x82\xc6\x82\xab\x82\xcd\x90\x71\x82\xcb\x82\xdc\x82\xb7\x81\x42\n"
+    // "  先手    1 なら kestrel（☆）が先手、ほかはあなた（○）が先手です。"
+    "  \x90\xe6\x8e\xe8    1 \x82\xc8\x82\xe7 kestrel\x81\x69\x81\x99\x81\x6a\x82\xaa\x90\xe6\x8e\xe8\x81\x41\x82\xd9\x82\xa9\x82\xcd\x82\xa0\x82\xc8\x82\xbd\x81\x69\x81\x9b\x81\x6a\x82\xaa\x90\xe6\x8e\xe8\x82\xc5\x82\xb7\x81\x42\n"
+    // "手の入力：列の番号と行の英字、例えば 3c または c3（Enter で確定）。"
+    "\x8e\xe8\x82\xcc\x93\xfc\x97\xcd\x81\x46\x97\xf1\x82\xcc\x94\xd4\x8d\x86\x82\xc6\x8d\x73\x82\xcc\x89\x70\x8e\x9a\x81\x41\x97\xe1\x82\xa6\x82\xce 3c \x82\xdc\x82\xbd\x82\xcd c3\x81\x69" "Enter \x82\xc5\x8a\x6d\x92\xe8\x81\x6a\x81\x42\n"
+    // "降参：負の列と英字（例：-1a）、または入力の終わり（Ctrl-D、Windows では Ctrl-Z）。"
+    "\x8d\x7e\x8e\x51\x81\x46\x95\x89\x82\xcc\x97\xf1\x82\xc6\x89\x70\x8e\x9a\x81\x69\x97\xe1\x81\x46-1a\x81\x6a\x81\x41\x82\xdc\x82\xbd\x82\xcd\x93\xfc\x97\xcd\x82\xcc\x8f\x49\x82\xed\x82\xe8\x81\x69" "Ctrl-D\x81\x41Windows \x82\xc5\x82\xcd Ctrl-Z\x81\x6a\x81\x42\n"
+    // "終了コード：ゲームの後は勝っても負けても 1。"
+    "\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68\x81\x46\x83\x51\x81\x5b\x83\x80\x82\xcc\x8c\xe3\x82\xcd\x8f\x9f\x82\xc1\x82\xc4\x82\xe0\x95\x89\x82\xaf\x82\xc4\x82\xe0 1\x81\x42\n"
+    // "環境変数（端末に出すときだけ効きます）："
+    "\x8a\xc2\x8b\xab\x95\xcf\x90\x94\x81\x69\x92\x5b\x96\x96\x82\xc9\x8f\x6f\x82\xb7\x82\xc6\x82\xab\x82\xbe\x82\xaf\x8c\xf8\x82\xab\x82\xdc\x82\xb7\x81\x6a\x81\x46\n"
+    // "  HEXGAME_AMBIGUOUS_WIDTH=1 か 2  ○☆●★ を端末が何桁で表示するか（既定は端末に尋ねる）"
+    "  HEXGAME_AMBIGUOUS_WIDTH=1 \x82\xa9 2  \x81\x9b\x81\x99\x81\x9c\x81\x9a \x82\xf0\x92\x5b\x96\x96\x82\xaa\x89\xbd\x8c\x85\x82\xc5\x95\x5c\x8e\xa6\x82\xb7\x82\xe9\x82\xa9\x81\x69\x8a\xf9\x92\xe8\x82\xcd\x92\x5b\x96\x96\x82\xc9\x90\x71\x82\xcb\x82\xe9\x81\x6a\n"
+    // "  HEXGAME_RAW_SJIS=1              端末にも Shift_JIS のバイトをそのまま出す"
+    "  HEXGAME_RAW_SJIS=1              \x92\x5b\x96\x96\x82\xc9\x82\xe0 Shift_JIS \x82\xcc\x83\x6f\x83\x43\x83\x67\x82\xf0\x82\xbb\x82\xcc\x82\xdc\x82\xdc\x8f\x6f\x82\xb7\n";
+// The narrow-terminal notice, with the terminal's columns and the picture's.
+const char narrow_terminal[] =
+    // "端末の幅は %d 桁ですが、この盤には %d 桁が必要です。"
+    "\x92\x5b\x96\x96\x82\xcc\x95\x9d\x82\xcd %d \x8c\x85\x82\xc5\x82\xb7\x82\xaa\x81\x41\x82\xb1\x82\xcc\x94\xd5\x82\xc9\x82\xcd %d \x8c\x85\x82\xaa\x95\x4b\x97\x76\x82\xc5\x82\xb7\x81\x42\n";
+
 bool size_in_range(int size) { return MIN_SIZE <= size && size <= MAX_SIZE; }
 
 // Settles board_size from the size argument or, failing that, from the
@@ -29,16 +58,25 @@ int settle_size(const char *argument) {
             return 1;
     }
     do {
-        std::printf(size_prompt, MIN_SIZE, MAX_SIZE);
+        out_format(size_prompt, MIN_SIZE, MAX_SIZE);
         char answer[LINE_BUFFER];
         if (!read_line(answer, sizeof answer)) {
-            std::putchar('\n');  // leave the terminal at the start of a line
+            out_char('\n');  // leave the terminal at the start of a line
             return 0;
         }
         if (scan_int(answer, &size))
             board_size = size;
     } while (!size_in_range(board_size));
     return 1;
+}
+
+// Says once, on standard error, that the picture will not fit.
+void warn_if_narrow(int columns, int needed) {
+    if (columns <= 0 || columns >= needed)
+        return;
+    char notice[sizeof narrow_terminal + 24];
+    std::snprintf(notice, sizeof notice, narrow_terminal, columns, needed);
+    out_notice(notice);
 }
 
 }  // namespace
@@ -49,12 +87,21 @@ int choose_first_seat(const char *argument) {
 }
 
 int start_game(int argc, char **argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        out_text(usage);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        out_text("hexgame " HEXGAME_VERSION "\n");
+        return 0;
+    }
     if (!settle_size(argc > 1 ? argv[1] : nullptr))
         return 1;
     setup_board(board_size, board);
+    warn_if_narrow(terminal_columns(), picture_width(board_size));
     int first = choose_first_seat(argc > 2 ? argv[2] : nullptr);
     int second = 1 - first;
-    std::printf(seating_line, glyph_for(seat_sides[first]), seat_names[first],
+    out_format(seating_line, glyph_for(seat_sides[first]), seat_names[first],
                 glyph_for(seat_sides[second]), seat_names[second]);
     return play_game(first);
 }

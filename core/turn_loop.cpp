@@ -1,10 +1,9 @@
 #include "core/turn_loop.h"
 
-#include <cstdio>
-
 #include "console/console_seat.h"
 #include "console/glyphs.h"
 #include "console/picture.h"
+#include "console/terminal.h"
 #include "core/connection.h"
 #include "players/lane_walk.h"
 
@@ -34,7 +33,7 @@ int play_game(int first_seat) {
         if (seat_moves[seat](side, previous_col, previous_row) == 0) {
             // The other seat's last stone keeps its highlight in this picture.
             render_board(board_size);
-            std::printf(forfeit_message, glyph_for(side), seat_names[seat],
+            out_format(forfeit_message, glyph_for(side), seat_names[seat],
                         column_label(last_col), row_glyph(last_row),
                         glyph_for(seat_sides[other]), seat_names[other]);
             return 1;
@@ -44,7 +43,7 @@ int play_game(int first_seat) {
         if (detect_connection(side, board_size)) {
             mark_winning_path(side, board_size);
             render_board(board_size);
-            std::printf(win_message, glyph_for(side), seat_names[seat]);
+            out_format(win_message, glyph_for(side), seat_names[seat]);
             return 1;
         }
         previous_row = last_row;

@@ -308,6 +308,23 @@ class referee {
     }
 
     void play() {
+        // --help and --version as argument 1: their text, status 0, no game.
+        // (The transcripts check the whole texts byte for byte.)
+        if (!args_.empty() && (args_[0] == "--help" || args_[0] == "--version")) {
+            // "使い方：hexgame" begins the usage.
+            const std::string start = args_[0] == "--help"
+                                          ? "\x8e\x67\x82\xa2\x95\xfb\x81\x46hexgame"
+                                          : "hexgame ";
+            if (!take(start, "the text of " + args_[0]))
+                return;
+            if (output_.empty() || output_.back() != '\n' ||
+                output_.find(referee_size_prompt()) != std::string::npos)
+                fail("the text of " + args_[0] + " does not end its line, or a game follows");
+            else if (exit_status_ != 0)
+                fail("exit status " + std::to_string(exit_status_) + " after " + args_[0] +
+                     ", expected 0");
+            return;
+        }
         // The size: argument 1 when it is a number in range, else the prompt.
         int value = 0;
         bool settled = false;

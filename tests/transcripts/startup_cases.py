@@ -30,6 +30,21 @@ HUMAN_FIRST = "先手：○（human）vs 後手：☆（kestrel）\n"
 KESTREL_FIRST = "先手：☆（kestrel）vs 後手：○（human）\n"
 
 
+# What --help prints.
+USAGE = (
+    "使い方：hexgame [サイズ [先手]]\n"
+    "  サイズ  盤の大きさ、3～26。ないときや範囲外のときは尋ねます。\n"
+    "  先手    1 なら kestrel（☆）が先手、ほかはあなた（○）が先手です。\n"
+    "手の入力：列の番号と行の英字、例えば 3c または c3（Enter で確定）。\n"
+    "降参：負の列と英字（例：-1a）、または入力の終わり（Ctrl-D、Windows では Ctrl-Z）。\n"
+    "終了コード：ゲームの後は勝っても負けても 1。\n"
+    "環境変数（端末に出すときだけ効きます）：\n"
+    "  HEXGAME_AMBIGUOUS_WIDTH=1 か 2  ○☆●★ を端末が何桁で表示するか（既定は端末に尋ねる）\n"
+    "  HEXGAME_RAW_SJIS=1              端末にも Shift_JIS のバイトをそのまま出す\n"
+)
+VERSION = "hexgame 1.1.0\n"
+
+
 def forfeit(column, row):
     return f"○（human）が（{column},{row}）で降参したので ☆（kestrel）の勝！\n"
 
@@ -97,8 +112,16 @@ def check_encoding():
     assert lengths == [15, 14, 17, 16, 15, 10, 9], lengths
 
 
-# name: (arguments or None, input bytes, expected text)
+# name: (arguments or None, input bytes, expected text[, exit status])
 CASES = {
+    # --help and --version as the first argument print and play nothing.
+    "startup_option_help": (["--help"], b"", USAGE, 0),
+    "startup_option_help_then_size": (["--help", "5"], b"-1a\n", USAGE, 0),
+    "startup_option_version": (["--version"], b"", VERSION, 0),
+    # Any other argument keeps its meaning: a size that is no number, a seat.
+    "startup_option_help_as_seat": (["5", "--help"], b"", human_first_game(5)),
+    "startup_option_unknown": (["--helpx"], b"3\n", prompts(1) + human_first_game(3)),
+    "startup_option_short_h": (["-h"], b"\n", prompts(1) + human_first_game(10)),
     # The size prompt.
     "startup_no_args_empty_answer": (None, b"\n", prompts(1) + human_first_game(10)),
     "startup_answers_2_empty_26": (None, b"2\n\n26\n", prompts(3) + human_first_game(26)),
@@ -158,7 +181,7 @@ def main():
     for name in sorted(os.listdir(HERE)):
         if name.startswith("startup_") and os.path.isdir(os.path.join(HERE, name)):
             shutil.rmtree(os.path.join(HERE, name))
-    for name, (args, stdin, expected) in CASES.items():
+    for name, (args, stdin, expected, *status) in CASES.items():
         directory = os.path.join(HERE, name)
         os.makedirs(directory)
         if args is not None:
@@ -168,6 +191,9 @@ def main():
             f.write(stdin)
         with open(os.path.join(directory, "expected"), "wb") as f:
             f.write(encode(expected))
+        if status:
+            with open(os.path.join(directory, "status"), "w") as f:
+                f.write(f"{status[0]}\n")
         print(f"  {name}")
 
 

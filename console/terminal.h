@@ -1,0 +1,50 @@
+// The game's one boundary with what it talks to. The game prints Shift_JIS
+// (code page 932) through out_text, out_char and out_format, and reads its
+// lines through in_line; it never asks where the bytes go. A pipe or a file
+// gets exactly the game's bytes. A terminal gets the same text in its own
+// character set, each character of ambiguous width followed by a blank where
+// the terminal shows such characters one column wide, so that every glyph
+// keeps the two columns the picture counts on.
+#ifndef HEXGAME_CONSOLE_TERMINAL_H
+#define HEXGAME_CONSOLE_TERMINAL_H
+
+#if defined(__GNUC__)
+#define HEXGAME_PRINTF_LIKE(format_index, first_arg) \
+    __attribute__((format(printf, format_index, first_arg)))
+#else
+#define HEXGAME_PRINTF_LIKE(format_index, first_arg)
+#endif
+
+// Environment settings. HEXGAME_AMBIGUOUS_WIDTH=1 or 2 says how many columns
+// the terminal gives a character of ambiguous width (the circles and stars),
+// instead of asking the terminal; HEXGAME_RAW_SJIS=1 sends the game's
+// Shift_JIS bytes to the terminal unchanged. Neither changes what a pipe or a
+// file receives.
+constexpr const char *AMBIGUOUS_WIDTH_SETTING = "HEXGAME_AMBIGUOUS_WIDTH";
+constexpr const char *RAW_SJIS_SETTING = "HEXGAME_RAW_SJIS";
+
+// Looks once, before the game, at what standard output is and sets up the
+// output for it. Standard output that is no terminal is left exactly as it
+// is, and nothing is allocated then.
+void terminal_start();
+
+// Columns of the terminal on standard output; 0 when standard output is no
+// terminal or its width is unknown.
+int terminal_columns();
+
+// The game's output, in Shift_JIS: a string, one byte, a printf format.
+void out_text(const char *text);
+void out_char(char byte);
+void out_format(const char *format, ...) HEXGAME_PRINTF_LIKE(1, 2);
+
+// A notice on standard error, in Shift_JIS, converted like the game's output
+// when standard error is a terminal too.
+void out_notice(const char *text);
+
+// Reads one line from standard input like fgets: at most size - 1 bytes,
+// up to and including a newline. Bytes that the start-up took from the
+// terminal ahead of the game come first. Returns buffer, or nullptr when no
+// line comes.
+char *in_line(char *buffer, int size);
+
+#endif

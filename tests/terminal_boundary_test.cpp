@@ -1,0 +1,298 @@
+// The terminal boundary: which character set a locale gets, the settings of
+// the environment, Shift_JIS characters of ambiguous width, the conversion
+// of the game's text for a terminal, the terminal's cursor report, and the
+// reading of lines with input typed ahead of the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/glyphs.h"
+#include "console/terminal.h"
+#include "console/terminal_platform.h"
+
+namespace {
+
+// A byte string shown with its non-ASCII and control bytes escaped.
+std::string shown(const std::string &text) {
+    std::string out;
+    for (unsigned char ch : text) {
+        if (ch >= 0x20 && ch < 0x7f) {
+            out += static_cast<char>(ch);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", ch);
+            out += escape;
+        }
+    }
+    return out;
+}
+
+const char *text_or_null(const char *text) { return text == nullptr ? "(unchanged)" : text; }
+
+TEST(TerminalCharset, EachLocaleGetsASetThatShowsTheTexts) {
+    struct row {
+        const char *codeset;
+        const char *charset;  // nullptr: the Shift_JIS bytes unchanged
+    };
+    const row rows[] = {
+        {"UTF-8", "UTF-8"},          {"utf8", "UTF-8"},          {"ANSI_X3.4-1968", "UTF-8"},
+        {"ASCII", "UTF-8"},          {"", "UTF-8"},              {nullptr, "UTF-8"},
+        {"SHIFT_JIS", nullptr},      {"sjis", nullptr},          {"CP932", nullptr},
+        {"WINDOWS-31J", nullptr},    {"EUC-JP", "EUC-JP"},       {"ISO-8859-1", "ISO-8859-1"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.codeset == nullptr ? "(none)" : r.codeset);
+        EXPECT_STREQ(text_or_null(terminal_charset(r.codeset)), text_or_null(r.charset));
+    }
+}
+
+TEST(TerminalSettings, OnlyTheDocumentedValuesCount) {
+    struct row {
+        const char *value;
+        int width;
+        int raw;
+    };
+    const row rows[] = {
+        {nullptr, 0, 0}, {"", 0, 0},  {"1", 1, 1},  {"2", 2, 0},   {"3", 0, 0},
+        {"0", 0, 0},     {" 1", 0, 0}, {"1 ", 0, 0}, {"yes", 0, 0}, {"12", 0, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.value == nullptr ? "(unset)" : r.value);
+        EXPECT_EQ(ambiguous_width_setting(r.value), r.width);
+        EXPECT_EQ(raw_sjis_setting(r.value), r.raw);
+    }
+}
+
+TEST(SjisCharacters, LeadBytesBeginTwoByteCharacters) {
+    for (int byte = 0; byte < 256; byte++) {
+        const bool lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+        EXPECT_EQ(sjis_length(static_cast<unsigned char>(byte)), lead ? 2 : 1) << "byte " << byte;
+    }
+}
+
+TEST(SjisCharacters, AmbiguousWidthCharacters) {
+    struct row {
+        unsigned char lead, trail;
+        const char *name;
+        int ambiguous;
+    };
+    const row rows[] = {
+        {0x81, 0x9b, "white circle", 1},  {0x81, 0x99, "white star", 1},
+        {0x81, 0x9c, "black circle", 1},  {0x81, 0x9a, "black star", 1},
+        {0x81, 0x9f, "black diamond", 1}, {0x81, 0xa1, "black square", 1},
+        {0x83, 0xbf, "alpha", 1},         {0x84, 0x9f, "box drawing", 1},
+        {0x87, 0x40, "circled one", 1},   {0xf0, 0x40, "private use", 1},
+        {0x81, 0x45, "middle dot", 0},    {0x81, 0x40, "ideographic space", 0},
+        {0x82, 0x60, "full-width A", 0},  {0x82, 0x4f, "full-width 0", 0},
+        {0x81, 0x60, "wave dash", 0},     {0x81, 0x69, "full-width parenthesis", 0},
+        {0x88, 0x9f, "kanji", 0},         {0x82, 0xa0, "hiragana", 0},
+        {0x81, 0x9e, "white diamond", 1}, {0x81, 0x97, "section sign", 0},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(sjis_ambiguous(r.lead, r.trail), r.ambiguous) << r.name;
+}
+
+// Of the glyphs the picture draws, exactly the circles, stars, the diamond and
+// the square are of ambiguous width; every other one is wide everywhere.
+TEST(SjisCharacters, AmbiguousGlyphsOfThePicture) {
+    const std::vector<std::string> ambiguous = {"\x81\x9b", "\x81\x99", "\x81\x9c",
+                                                "\x81\x9a", "\x81\x9f", "\x81\xa1"};
+    std::vector<std::string> glyphs;
+    for (int code = 0; code < 256; code++)
+        glyphs.push_back(glyph_for(code));
+    for (int column = -1; column <= 27; column++)
+        glyphs.push_back(column_label(column));
+    for (const std::string &glyph : glyphs) {
+        SCOPED_TRACE(shown(glyph));
+        ASSERT_EQ(glyph.size(), 2u);
+        const bool expected = std::find(ambiguous.begin(), ambiguous.end(), glyph) != ambiguous.end();
+        const bool double_byte = sjis_length(static_cast<unsigned char>(glyph[0])) == 2;
+        EXPECT_EQ(double_byte && sjis_ambiguous(static_cast<unsigned char>(glyph[0]),
+                                                static_cast<unsigned char>(glyph[1])),
+                  expected);
+    }
+}
+
+// Converts with the given character set and padding, then puts the boundary
+// back to the game's bytes unchanged.
+std::string encoded(const std::string &text, int padded, int capacity = 256) {
+    ambiguous_padded = padded;
+    std::vector<char> out(static_cast<size_t>(capacity) + 1, '\0');
+    const int n = encode_text(text.data(), static_cast<int>(text.size()), out.data(), capacity);
+    ambiguous_padded = 0;
+    return std::string(out.data(), static_cast<size_t>(n));
+}
+
+TEST(EncodeText, UnchangedBytesGetBlanksAfterAmbiguousCharacters) {
+    ASSERT_EQ(use_charset(nullptr), 1);
+    const std::string line = "\x82\x60\x81\x9b\x81\x45\x81\x9c\x82\x60 vs";  // "Ａ○・●Ａ vs"
+    EXPECT_EQ(shown(encoded(line, 0)), shown(line));
+    EXPECT_EQ(shown(encoded(line, 1)), shown("\x82\x60\x81\x9b \x81\x45\x81\x9c \x82\x60 vs"));
+}
+
+#ifndef _WIN32
+class EncodeUtf8 : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(use_charset("UTF-8"), 1); }
+    void TearDown() override { use_charset(nullptr); }
+};
+
+TEST_F(EncodeUtf8, TextsAndGlyphs) {
+    struct row {
+        const char *name;
+        std::string sjis;
+        std::string narrow;  // ambiguous characters padded
+        std::string wide;
+    };
+    const row rows[] = {
+        {"circles and stars", "\x81\x9b\x81\x99\x81\x9c\x81\x9a",
+         "\xe2\x97\x8b \xe2\x98\x86 \xe2\x97\x8f \xe2\x98\x85 ",  // "○ ☆ ● ★ "
+         "\xe2\x97\x8b\xe2\x98\x86\xe2\x97\x8f\xe2\x98\x85"},
+        {"diamond and square", "\x81\x9f\x81\xa1", "\xe2\x97\x86 \xe2\x96\xa0 ",
+         "\xe2\x97\x86\xe2\x96\xa0"},
+        // "サイズ（3～26）": the wave dash of code page 932 is the full-width tilde
+        {"size prompt", "\x83\x54\x83\x43\x83\x59\x81\x69" "3\x81\x60" "26\x81\x6a",
+         "\xe3\x82\xb5\xe3\x82\xa4\xe3\x82\xba\xef\xbc\x88" "3\xef\xbd\x9e" "26\xef\xbc\x89",
+         "\xe3\x82\xb5\xe3\x82\xa4\xe3\x82\xba\xef\xbc\x88" "3\xef\xbd\x9e" "26\xef\xbc\x89"},
+        {"middle dot, ideographic space, full-width A and 9", "\x81\x45\x81\x40\x82\x60\x82\x58",
+         "\xe3\x83\xbb\xe3\x80\x80\xef\xbc\xa1\xef\xbc\x99",
+         "\xe3\x83\xbb\xe3\x80\x80\xef\xbc\xa1\xef\xbc\x99"},
+        {"ASCII", "1a vs 10\n", "1a vs 10\n", "1a vs 10\n"},
+        {"half-width katakana", "\xb1", "\xef\xbd\xb1", "\xef\xbd\xb1"},
+        {"a code with no character keeps its width", "\x85\x40x", "??x", "??x"},
+        {"a lead byte without its trail", "a\x81", "a?", "a?"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(shown(encoded(r.sjis, 1)), shown(r.narrow));
+        EXPECT_EQ(shown(encoded(r.sjis, 0)), shown(r.wide));
+    }
+}
+
+TEST_F(EncodeUtf8, StopsBeforeACharacterThatDoesNotFit) {
+    // "○○": 3 bytes and a blank each.
+    EXPECT_EQ(shown(encoded("\x81\x9b\x81\x9b", 1, 7)), shown("\xe2\x97\x8b "));
+    EXPECT_EQ(shown(encoded("\x81\x9b\x81\x9b", 1, 8)), shown("\xe2\x97\x8b \xe2\x97\x8b "));
+    EXPECT_EQ(encoded("\x81\x9b", 0, 2), "");
+}
+
+TEST(UseCharset, SetsThatCannotShowTheGameAreRefused) {
+    EXPECT_EQ(use_charset("ISO-8859-1"), 0);
+    EXPECT_EQ(use_charset("NO-SUCH-CHARACTER-SET"), 0);
+    // Refused: the bytes stay unchanged.
+    EXPECT_EQ(shown(encoded("\x81\x9b", 0)), shown("\x81\x9b"));
+
+    ASSERT_EQ(use_charset("EUC-JP"), 1);
+    // "○～": the full-width tilde has its own code in EUC-JP.
+    EXPECT_EQ(shown(encoded("\x81\x9b\x81\x60", 1)), shown("\xa1\xfb \x8f\xa2\xb7"));
+    use_charset(nullptr);
+}
+#endif
+
+TEST(PositionReport, FindsTheAnswerAmongOtherBytes) {
+    struct row {
+        std::string bytes;
+        int found, start, length, column;
+    };
+    const row rows[] = {
+        {"\x1b[24;3R", 1, 0, 7, 3},
+        {"1a\n\x1b[1;2Rb2\n", 1, 3, 6, 2},
+        {"\x1b[\x1b[5;17R", 1, 2, 7, 17},
+        {"\x1b[24;", 0, 0, 0, 0},
+        {"\x1b[24;3", 0, 0, 0, 0},
+        {"\x1b[24R", 0, 0, 0, 0},
+        {"\x1b[;3R", 0, 0, 0, 0},
+        {"\x1b[2;R", 0, 0, 0, 0},
+        {"\x1b[2;3;4R", 0, 0, 0, 0},
+        {"[2;3R", 0, 0, 0, 0},
+        {"\x1b[99999999999999;99999999999999R", 1, 0, 32, -1},
+        {"", 0, 0, 0, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(shown(r.bytes));
+        int start = -1;
+        int length = -1;
+        int column = -1;
+        EXPECT_EQ(find_position_report(r.bytes.data(), static_cast<int>(r.bytes.size()), &start,
+                                       &length, &column),
+                  r.found);
+        if (r.found) {
+            EXPECT_EQ(start, r.start);
+            EXPECT_EQ(length, r.length);
+            if (r.column >= 0)
+                EXPECT_EQ(column, r.column);
+            else
+                EXPECT_GT(column, 3);  // a huge column is no answer of 2 or 3
+        }
+    }
+}
+
+// Standard input reads the given bytes from a file for one test.
+class InLine : public ::testing::Test {
+protected:
+    void feed(const std::string &bytes) {
+        path_ = std::string("in_line_") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        std::FILE *file = std::fopen(path_.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        ASSERT_NE(std::freopen(path_.c_str(), "rb", stdin), nullptr);
+    }
+    // Every line in_line gives until it gives none, with a size of buffer.
+    std::vector<std::string> lines(int size = 100) {
+        std::vector<std::string> got;
+        std::vector<char> buffer(static_cast<size_t>(size));
+        while (in_line(buffer.data(), size) != nullptr && got.size() < 50)
+            got.emplace_back(buffer.data());
+        return got;
+    }
+    void TearDown() override {
+        if (!path_.empty())
+            std::remove(path_.c_str());
+    }
+    std::string path_;
+};
+
+TEST_F(InLine, BytesTypedAheadComeFirstAndJoinTheLineTheyBegin) {
+    keep_typed_ahead("1a\n2b", 5);
+    feed("c\n3d\n");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"1a\n", "2bc\n", "3d\n"}));
+}
+
+TEST_F(InLine, TypedAheadBytesAloneBeforeEndOfInput) {
+    keep_typed_ahead("4e", 2);
+    feed("");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"4e"}));
+}
+
+TEST_F(InLine, ALongTypedAheadLineIsCutAsFgetsCutsIt) {
+    keep_typed_ahead("123456789\n", 10);
+    feed("ab\n");
+    EXPECT_EQ(lines(5), (std::vector<std::string>{"1234", "5678", "9\n", "ab\n"}));
+}
+
+TEST_F(InLine, ALateCursorReportIsTakenOutOfTheLine) {
+    expect_late_report();
+    feed("\x1b[12;3R5e\n\x1b[1;2R6f\n");
+    // Only the one answer that was awaited is removed.
+    EXPECT_EQ(lines(), (std::vector<std::string>{"5e\n", "\x1b[1;2R6f\n"}));
+}
+
+TEST_F(InLine, ALateReportSplitBetweenTypedAheadAndInput) {
+    keep_typed_ahead("\x1b[12;", 5);
+    expect_late_report();
+    feed("3R1a\n");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"1a\n"}));
+}
+
+TEST_F(InLine, WithoutAProbePendingInputIsReadAsIs) {
+    feed("\x1b[12;3R5e\n");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"\x1b[12;3R5e\n"}));
+}
+
+}  // namespace
