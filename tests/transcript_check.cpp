@@ -7,8 +7,15 @@
 //   input     the bytes given on standard input; absent: empty input
 //   expected  the exact bytes expected on standard output
 //   status    the expected exit status; absent: 1
+//
+// Two variants hold where standard input is read in text mode (Windows), and
+// expect the case's own output and status:
+//   --crlf    every LF of the input sent as CR LF: the same lines are read;
+//   --ctrl-z  a Ctrl-Z byte (0x1A) after the input, then more lines: the
+//             input ends at the Ctrl-Z, so those lines are never read.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -41,15 +48,31 @@ std::vector<std::string> split_lines(const std::string &text) {
     return lines;
 }
 
+// Lines that would change any game of the cases they are added to: an
+// answer to the size prompt, a move, a give-up.
+const char after_ctrl_z[] = "5\n1a\n2b\n-1a\n";
+
+std::string with_crlf(const std::string &input) {
+    std::string lines;
+    for (char ch : input) {
+        if (ch == '\n')
+            lines += '\r';
+        lines += ch;
+    }
+    return lines;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: transcript_check PROGRAM CASE-DIRECTORY\n");
+    const char *variant = argc == 4 ? argv[1] : "";
+    if ((argc != 3 && argc != 4) ||
+        (argc == 4 && std::strcmp(variant, "--crlf") != 0 && std::strcmp(variant, "--ctrl-z") != 0)) {
+        std::fprintf(stderr, "usage: transcript_check [--crlf | --ctrl-z] PROGRAM CASE-DIRECTORY\n");
         return 2;
     }
-    const std::string program = argv[1];
-    const std::string dir = std::string(argv[2]) + "/";
+    const std::string program = argv[argc - 2];
+    const std::string dir = std::string(argv[argc - 1]) + "/";
     try {
         std::vector<std::string> args;
         if (file_exists(dir + "args"))
@@ -59,6 +82,11 @@ int main(int argc, char **argv) {
         int status = 1;
         if (file_exists(dir + "status"))
             status = std::atoi(read_file_bytes(dir + "status").c_str());
+
+        if (std::strcmp(variant, "--crlf") == 0)
+            input = with_crlf(input);
+        else if (std::strcmp(variant, "--ctrl-z") == 0)
+            input += '\x1a' + std::string(after_ctrl_z);
 
         program_run run = run_program(program, args, input);
         bool ok = true;

@@ -1,0 +1,101 @@
+// The terminal boundary on Windows. Standard output is put in binary mode, so
+// the game writes the same bytes as on any other system (a console starts a
+// new line at LF). A console is switched to code page 932 for the game, the
+// game's own, and switched back when the game ends, however it ends; a pipe
+// or a file gets no console call at all. Standard input keeps the C
+// library's text mode: CR LF reads as LF, and Ctrl-Z ends the input.
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/terminal.h"
+#include "console/terminal_platform.h"
+
+namespace {
+
+constexpr UINT GAME_CODE_PAGE = 932;
+
+// The console's code pages before the game, put back by restore_code_pages.
+UINT saved_output_code_page = 0;
+UINT saved_input_code_page = 0;
+volatile LONG code_pages_changed = 0;
+
+bool is_console(DWORD which) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+// Puts the console's code pages back, once, whichever way out comes first.
+void restore_code_pages() {
+    if (InterlockedExchange(&code_pages_changed, 0) == 0)
+        return;
+    SetConsoleOutputCP(saved_output_code_page);
+    SetConsoleCP(saved_input_code_page);
+}
+
+// At exit: the C library flushes its streams only after the atexit
+// functions, so the last picture is written here, while 932 still holds.
+void restore_at_exit() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    restore_code_pages();
+}
+
+// Ctrl-C, Ctrl-Break, a closed console window, logoff or shutdown end the
+// process without the atexit functions: the code pages go back here, and
+// the system's own handling (ending the process) follows.
+BOOL WINAPI restore_on_signal(DWORD) {
+    restore_code_pages();
+    return FALSE;
+}
+
+}  // namespace
+
+int use_charset(const char *charset) {
+    // A console is set to code page 932 and shows the game's bytes as they
+    // are: no other character set is written.
+    return charset == nullptr;
+}
+
+int platform_encode(const char *character, int length, char *out, int capacity) {
+    if (length > capacity)
+        return -1;
+    std::memcpy(out, character, static_cast<std::size_t>(length));
+    return length;
+}
+
+void terminal_start() {
+    // The same bytes as elsewhere, on a console, a pipe or a file alike.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (!is_console(STD_OUTPUT_HANDLE))
+        return;  // a pipe or a file: no console setting is touched
+
+    saved_output_code_page = GetConsoleOutputCP();
+    saved_input_code_page = GetConsoleCP();
+    std::atexit(restore_at_exit);
+    SetConsoleCtrlHandler(restore_on_signal, TRUE);
+    code_pages_changed = 1;
+    SetConsoleOutputCP(GAME_CODE_PAGE);
+    SetConsoleCP(GAME_CODE_PAGE);
+
+    // A console with a double-byte font shows the circles and stars two
+    // columns wide; a console that shows them in one is named by the setting,
+    // and the raw switch leaves the bytes alone altogether.
+    ambiguous_padded = ambiguous_width_setting(std::getenv(AMBIGUOUS_WIDTH_SETTING)) == 1 &&
+                       !raw_sjis_setting(std::getenv(RAW_SJIS_SETTING));
+    output_encodes = ambiguous_padded;
+    notice_encodes = output_encodes && is_console(STD_ERROR_HANDLE);
+}
+
+int terminal_columns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info))
+        return 0;
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The Windows leg of the tests: cross-builds the game and its tests with
+# MinGW-w64 (cmake/mingw-w64-x86_64.cmake) and runs them under Wine through
+# ctest, the transcripts byte for byte against the same expected files as on
+# Linux.
+#
+#   tests/windows/wine_leg.sh [BUILD-DIRECTORY]   (default: build-windows)
+#
+# Needs g++-mingw-w64-x86-64-posix, wine, wine64, cmake, make, libgtest-dev
+# (GoogleTest's sources are built for Windows) and, for the console test,
+# tmux. Wine's prefix lives in BUILD-DIRECTORY/wineprefix (about 700 MB).
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=${1:-$source_dir/build-windows}
+mkdir -p "$build_dir"
+build_dir=$(cd "$build_dir" && pwd)
+
+export WINEPREFIX="$build_dir/wineprefix" WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko: nothing here uses .NET or HTML, and asking for them
+# would wait for a download.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Wine's background services (wineserver, services.exe and the rest) inherit
+# the standard streams of the run that starts them and outlive it: a harness
+# that reads a test's output to its end would wait for them. So they are
+# started here once, with every stream on /dev/null, and the server is kept
+# running until the leg ends.
+started=$(date +%s)
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+wine wineboot --init </dev/null >/dev/null 2>&1
+echo "wine prefix ready in $(( $(date +%s) - started )) s"
+
+cmake -S "$source_dir" -B "$build_dir" --toolchain "$source_dir/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$build_dir" -j2
+ctest --test-dir "$build_dir" --output-on-failure -j2
+echo "windows leg: $(( $(date +%s) - started )) s"
