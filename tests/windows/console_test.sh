@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# The Windows build in Wine's console, as a person sees it: cmd runs in a
+# tmux pane (Wine shows its console on the terminal it was started in), under
+# a locale whose console code page is not 932. In that one console, chcp
+# tells the code page, games are played with send-keys and read back with
+# capture-pane, and chcp tells it again afterwards: the game must show its
+# board and texts right and leave the code page as it found it.
+#
+# The pane's terminal shows characters of ambiguous width (the circles and
+# stars) two columns wide, as a Japanese console does; tests/terminal's
+# screen_check.py then checks every picture by display columns.
+#
+# Usage: console_test.sh WINE HEXGAME.EXE SOURCE_DIR WORK_DIR
+# WINEPREFIX and the rest of Wine's environment come from the caller
+# (tests/windows/wine_leg.sh). Exit status 77 (skipped) when tmux, python3
+# or the locale sources are missing.
+set -u
+wine=$1
+game=$2
+source_dir=$3
+work=$4
+terminal=$source_dir/tests/terminal
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+command -v tmux >/dev/null || skip "tmux is not installed (Debian package tmux)"
+command -v python3 >/dev/null || skip "python3 is not installed"
+if ! command -v localedef >/dev/null || [ ! -f /usr/share/i18n/charmaps/UTF-8.gz ] ||
+    [ ! -f /usr/share/i18n/locales/C ]; then
+    skip "locale sources are missing (Debian package locales)"
+fi
+
+rm -rf "$work"
+mkdir -p "$work/locale"
+# shellcheck source=../terminal/checks.sh
+. "$terminal/checks.sh"
+
+# The terminal's locale counts ambiguous-width characters two columns wide
+# (found through LOCPATH by tmux alone); Wine runs in the plain C.UTF-8
+# locale, for which it takes code page 437 as the console's.
+python3 "$terminal/wide_charmap.py" /usr/share/i18n/charmaps/UTF-8.gz "$work/UTF-8-wide" &&
+    localedef -c -i C -f "$work/UTF-8-wide" "$work/locale/C.UTF-8" >"$work/localedef.log" 2>&1
+[ -f "$work/locale/C.UTF-8/LC_CTYPE" ] || {
+    cat "$work/localedef.log"
+    echo "FAIL: could not build the wide locale"
+    exit 1
+}
+socket=hexgame-wine-console-$$
+printf 'set -g history-limit 10000\nset -g default-shell %s\n' "$BASH" >"$work/tmux.conf"
+term() { env -u TMUX -u TERM LOCPATH="$work/locale" LC_ALL=C.UTF-8 tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+    local path
+    path=$(term display-message -p '#{socket_path}' 2>/dev/null)
+    term kill-server 2>/dev/null
+    [ -n "$path" ] && rm -f "$path"
+}
+trap cleanup EXIT
+
+# Texts looked for on the screen, in UTF-8.
+prompt_mark=$(printf '\343\201\256\347\225\252\343\201\247\343\201\231')  # "の番です"
+prompt_end=$(printf '\357\274\232')                                      # "：" ends the prompt
+over_mark=$(printf '\343\201\256\345\213\235\357\274\201')               # "の勝！"
+
+# The game's folder as cmd names it: Wine's drive Z: is the root. cmd starts
+# there, so its prompt is that folder and ">".
+game_dir=$(cd "$(dirname "$game")" && pwd)
+game_name=$(basename "$game")
+cmd_prompt="Z:${game_dir//\//\\}>"
+
+session=console
+term new-session -d -s "$session" -x 120 -y 60 -c "$game_dir" \
+    "$(printf '%q ' env -u LOCPATH LC_ALL=C.UTF-8 TERM=xterm "$wine" cmd); exec sleep 600"
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+screen() { term capture-pane -p -J -S - -t "$session"; }
+# Waits until COUNT lines of the pane begin with TEXT; after 30 seconds
+# fails. wait_lines TEXT COUNT
+wait_lines() {
+    local tries=0
+    while [ "$(screen | TEXT=$1 awk 'index($0, ENVIRON["TEXT"]) == 1 { n++ } END { print n + 0 }')" -lt "$2" ]; do
+        [ $tries -ge 300 ] && return 1
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+# Types a line into the console.
+type_line() {
+    term send-keys -t "$session" -l -- "$1"
+    term send-keys -t "$session" Enter
+}
+# Waits for cmd's next prompt: one more line that begins with it.
+prompts_seen=0
+wait_cmd_prompt() {
+    prompts_seen=$((prompts_seen + 1))
+    wait_lines "$cmd_prompt" "$prompts_seen"
+}
+# The code page chcp shows in the console, into page (empty when none is
+# shown). Not run in a subshell: it counts cmd's prompts.
+code_page() {
+    type_line chcp
+    wait_cmd_prompt
+    page=$(screen | sed -n 's/^Active code page: \([0-9]*\).*/\1/p' | tail -n 1)
+}
+
+if ! wait_cmd_prompt; then
+    echo "FAIL: Wine's console did not start; the pane:"
+    screen
+    exit 1
+fi
+
+code_page
+before=$page
+check "the console's code page before the game is known ($before)" test -n "$before"
+check "the console starts at a code page other than 932" test "${before:-932}" != 932
+
+# Plays one game: play NAME "MOVES" ARGUMENTS... Saves, as screen_check.py
+# reads them, every prompt's text from the game's first line on, the visible
+# lines and the cursor, then the text up to the final message, and the
+# game's exit status as cmd reports it.
+games=()
+# The game's part of the pane: the lines after its command line, up to cmd's
+# next prompt.
+game_text() {
+    # (awk -v would read the backslashes of the folder as escapes)
+    screen | COMMAND="$cmd_prompt$1" PROMPT="$cmd_prompt" awk '
+        $0 == ENVIRON["COMMAND"] { n = NR; from = NR + 1; to = 0; next }
+        n && !to && index($0, ENVIRON["PROMPT"]) == 1 { to = NR - 1 }
+        { all[NR] = $0 }
+        END { if (!to) to = NR; for (i = from; n && i <= to; i++) print all[i] }'
+}
+play() {
+    local name=$1 moves=$2 k=0 move text last tries
+    shift 2
+    local dir=$work/$name command="$game_name $*"
+    mkdir -p "$dir"
+    type_line "$command"
+    for move in $moves; do
+        k=$((k + 1))
+        tries=0
+        while :; do
+            text=$(game_text "$command")
+            last=$(printf '%s\n' "$text" | grep -v '^ *$' | tail -n 1)
+            if [ "$(printf '%s\n' "$text" | grep -c "$prompt_mark")" -ge "$k" ] &&
+                [ "${last%"$prompt_end"}" != "$last" ]; then
+                break
+            fi
+            if [ $tries -ge 300 ]; then
+                fail "$name: prompt $k did not come; the pane:"
+                screen
+                return 1
+            fi
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        printf '%s\n' "$text" >"$dir/prompt.$k.txt"
+        term capture-pane -p -t "$session" >"$dir/visible.$k.txt"
+        term display-message -p -t "$session" '#{cursor_x} #{cursor_y}' >"$dir/cursor.$k"
+        type_line "$move"
+    done
+    if ! wait_cmd_prompt; then
+        fail "$name: the game did not end; the pane:"
+        screen
+        return 1
+    fi
+    game_text "$command" >"$dir/final.txt"
+    type_line "echo status %errorlevel%"
+    wait_cmd_prompt
+    screen | sed -n 's/^status \([0-9]*\)$/\1/p' | tail -n 1 >"$dir/status"
+    games+=("$dir")
+}
+
+# A game kestrel wins, one the user gives up, and the largest board with
+# kestrel first, the user giving up on a letter-first move.
+play kestrel_wins "1a 2c 3c 4b 3d 4e" 5
+play human_gives_up "3c -1a" 5
+play size26_gives_up "a-1" 26 1
+
+code_page
+after=$page
+check "the code page is back to $before after the games (chcp: ${after:-nothing})" test "$after" = "$before"
+
+# The widths the pane's terminal gives every character seen in the games.
+python3 "$terminal/screen_check.py" chars "${games[@]}" >"$work/characters"
+term new-session -d -s measure -x 120 -y 10 \
+    "$(printf '%q ' "$terminal/measure_widths.sh" "$work/characters" "$work/widths"); exec sleep 600"
+tries=0
+while [ ! -s "$work/widths" ] && [ $tries -lt 300 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+
+picture() {
+    local name=$1
+    shift
+    python3 "$terminal/screen_check.py" game "$work/$name" --status "$(cat "$work/$name/status")" \
+        --widths "$work/widths" "$@"
+}
+check "kestrel_wins: every picture, the texts and status 1 in the console" \
+    picture kestrel_wins --size 5 --first human --moves "1a 2c 3c 4b 3d 4e" --end win-kestrel
+check "human_gives_up: every picture, the texts and status 1 in the console" \
+    picture human_gives_up --size 5 --first human --moves "3c -1a" --end forfeit-human
+check "size26_gives_up: every picture, the texts and status 1 in the console" \
+    picture size26_gives_up --size 26 --first kestrel --moves "a-1" --end forfeit-human
+
+finish_checks
