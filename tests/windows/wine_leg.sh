@@ -26,6 +26,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # started here once, with every stream on /dev/null, and the server is kept
 # running until the leg ends.
 started=$(date +%s)
+mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 wine wineboot --init </dev/null >/dev/null 2>&1
@@ -34,4 +35,27 @@ echo "wine prefix ready in $(( $(date +%s) - started )) s"
 cmake -S "$source_dir" -B "$build_dir" --toolchain "$source_dir/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$build_dir" -j2
 ctest --test-dir "$build_dir" --output-on-failure -j2
+
+# The zip a Windows user unpacks: the game and README.txt in one folder. The
+# unpacked game plays a whole transcript under Wine, byte for byte.
+(cd "$build_dir" && cpack -G ZIP >/dev/null)
+package=$(ls "$build_dir"/hexgame-*-windows-x86_64.zip)
+rm -rf "$build_dir/unpacked"
+mkdir -p "$build_dir/unpacked"
+(cd "$build_dir/unpacked" && cmake -E tar xf "$package")
+contents=$(cd "$build_dir/unpacked" && find . -type f | sort | tr '\n' ' ')
+folder=$(basename "$package" .zip)
+if [ "$contents" != "./$folder/README.txt ./$folder/hexgame.exe " ]; then
+    echo "FAIL: the zip holds $contents"
+    exit 1
+fi
+case=$source_dir/tests/transcripts/game_walk_wins_size5
+status=0
+wine "$build_dir/unpacked/$folder/hexgame.exe" 5 <"$case/input" >"$build_dir/unpacked/output" 2>/dev/null ||
+    status=$?
+if [ "$status" != 1 ] || ! cmp "$case/expected" "$build_dir/unpacked/output"; then
+    echo "FAIL: the game from the zip (status $status) does not play game_walk_wins_size5"
+    exit 1
+fi
+echo "package: $(basename "$package") holds hexgame.exe and README.txt; the unpacked game plays a whole game"
 echo "windows leg: $(( $(date +%s) - started )) s"
