@@ -119,6 +119,9 @@ check "without a compiler: play says so" says no_compiler "no C++ compiler"
 check "without a compiler: play names the packages" says no_compiler "g++ cmake make"
 check "without a compiler: play ends with status 2" status_is no_compiler 2
 check "without a compiler: no game starts" nothing_played no_compiler
+play_as bad_cxx "$tree/play" CXX=/nonexistent/c++
+check "a CXX that names no compiler: play says so" says bad_cxx "no C++ compiler CXX=/nonexistent/c++"
+check "a CXX that names no compiler: play ends with status 2" status_is bad_cxx 2
 run_play first
 check_rebuilt first "after a failed first build"
 check "the fresh binary exists" [ -x "$binary" ]
@@ -183,6 +186,8 @@ while read -r name how; do
               echo junk >"$tree/build-play" ;;
         junk_cache) echo junk >"$tree/build-play/CMakeCache.txt" ;;
         no_makefile) rm "$tree/build-play/Makefile" ;;
+        compiler_gone) sed -i 's|^CMAKE_CXX_COMPILER:\(.*\)=.*|CMAKE_CXX_COMPILER:\1=/nonexistent/c++|' \
+                           "$tree/build-play/CMakeCache.txt" ;;
     esac
     run_play "$name"
     check_rebuilt "$name" "$name"
@@ -192,6 +197,7 @@ junk_folder junk
 plain_file file
 junk_cache junk_cache
 no_makefile no_makefile
+compiler_gone compiler_gone
 EOF
 check "what was in a junk folder is gone" [ ! -e "$tree/build-play/junk" ]
 
