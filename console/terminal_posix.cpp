@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -67,12 +66,12 @@ void write_all(int fd, const char *bytes, std::size_t length) {
     }
 }
 
-// Whether standard input reads from the terminal open on fd.
-bool input_is_terminal(int fd) {
-    struct stat input {};
-    struct stat terminal {};
-    return isatty(STDIN_FILENO) && fstat(STDIN_FILENO, &input) == 0 && fstat(fd, &terminal) == 0 &&
-           input.st_rdev == terminal.st_rdev;
+// Whether standard input reads from the controlling terminal, the one that
+// /dev/tty opens. (A descriptor opened through /dev/tty carries the device
+// number of /dev/tty itself, not that of the terminal behind it, so the two
+// cannot be compared with fstat.)
+bool input_is_terminal() {
+    return isatty(STDIN_FILENO) && tcgetsid(STDIN_FILENO) == getsid(0);
 }
 
 // Writes a white circle at the start of the line of the controlling terminal
@@ -136,7 +135,7 @@ int ask_ambiguous_width() {
 
     write_all(fd, "\r\x1b[K", 4);  // erase the probe
     tcsetattr(fd, TCSANOW, &saved);
-    if (input_is_terminal(fd)) {
+    if (input_is_terminal()) {
         if (answered) {
             keep_typed_ahead(got, start);
             keep_typed_ahead(got + start + report_length, length - start - report_length);
