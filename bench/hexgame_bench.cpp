@@ -1,6 +1,8 @@
 // How long the game's heaviest work takes on the largest board: connection
-// detection on a board built to need the most sweeps, and a whole scripted
-// game played in-process.
+// detection on a board built with the longest chain, and a whole scripted game
+// played in-process. Each is timed twice in the same run: with the game's
+// breadth-first detection ("bfs") and with the first detection, one sweep of
+// the board per distance level ("sweep", tests/support/sweep_detection.cpp).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -13,8 +15,30 @@
 #include "core/board.h"
 #include "core/connection.h"
 #include "core/turn_loop.h"
+#include "tests/support/sweep_detection.h"
+
+// The turn loop's calls of detect_connection come here: the link wraps the
+// symbol (bench/CMakeLists.txt), and __real_ names the game's own detection.
+// The names are the Itanium C++ ABI's for int detect_connection(int, int).
+extern "C" int __real__Z17detect_connectionii(int side, int n);
+static bool game_detects_with_sweep = false;  // which detection the whole games use
+static long wrapped_calls = 0;                // shows that the wrapping took effect
+extern "C" int __wrap__Z17detect_connectionii(int side, int n) {
+    wrapped_calls++;
+    if (game_detects_with_sweep)
+        return sweep_detect_connection(side, n, distance_map);
+    return __real__Z17detect_connectionii(side, n);
+}
 
 namespace {
+
+// One detection, by the game's breadth-first pass or by the sweep. Both write
+// their labels into distance_map.
+int detect(bool sweep, int side, int n) {
+    if (sweep)
+        return sweep_detect_connection(side, n, distance_map);
+    return __real__Z17detect_connectionii(side, n);
+}
 
 constexpr int N = MAX_SIZE;
 
@@ -63,7 +87,7 @@ void build_serpentine() {
         board[x.first][x.second] = 1;
 }
 
-// The largest label on a playing cell: the last sweep's level.
+// The largest label on a playing cell.
 int largest_stone_label() {
     int largest = 0;
     for (int r = 1; r <= N; r++)
@@ -73,38 +97,40 @@ int largest_stone_label() {
     return largest;
 }
 
-void BM_DetectSerpentine(benchmark::State &state) {
+void BM_DetectSerpentine(benchmark::State &state, bool sweep) {
     build_serpentine();
     int result = 0;
     for (auto _ : state) {
-        result = detect_connection(1, N);
+        result = detect(sweep, 1, N);
         benchmark::DoNotOptimize(result);
         benchmark::ClobberMemory();
     }
     if (result != 1)
         state.SkipWithError("the serpentine does not join side 1's edges");
     // The goal cell (N - 1, N + 1) carries one more than the stones of the
-    // shortest chain; the sweeps are one more than the largest stone label.
+    // shortest chain; the sweep makes one sweep more than the largest label.
     state.counters["chain_stones"] = distance_map[N - 1][N + 1] - 1;
     state.counters["sweeps"] = largest_stone_label() + 1;
 }
-BENCHMARK(BM_DetectSerpentine);
+BENCHMARK_CAPTURE(BM_DetectSerpentine, bfs, false);
+BENCHMARK_CAPTURE(BM_DetectSerpentine, sweep, true);
 
-void BM_DetectEmptyBoard(benchmark::State &state) {
+void BM_DetectEmptyBoard(benchmark::State &state, bool sweep) {
     setup_board(N, board);
     for (auto _ : state) {
-        int result = detect_connection(1, N);
+        int result = detect(sweep, 1, N);
         benchmark::DoNotOptimize(result);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_DetectEmptyBoard);
+BENCHMARK_CAPTURE(BM_DetectEmptyBoard, bfs, false);
+BENCHMARK_CAPTURE(BM_DetectEmptyBoard, sweep, true);
 
 // --- A whole game ---------------------------------------------------------------
 
-// Seat 0 lays the snake from the home edge on, so every detection sweeps
-// the whole chain so far; seat 1 fills the walls row after row and never
-// joins its edges. Seat 0 wins with the snake's last stone.
+// Seat 0 lays the snake from the home edge on, so every detection of side 1
+// labels the whole chain so far; seat 1 fills the walls row after row and
+// never joins its edges. Seat 0 wins with the snake's last stone.
 std::vector<cell> scripts[SEATS];
 std::size_t script_pos[SEATS];
 
@@ -116,13 +142,14 @@ int scripted_move(int side, int, int) {
     return put_stone(side, x.second, x.first);
 }
 
-void BM_ScriptedGame(benchmark::State &state) {
+void BM_ScriptedGame(benchmark::State &state, bool sweep) {
     scripts[0] = snake_cells();
     scripts[1] = wall_cells(scripts[0]);
     const move_function saved[SEATS] = {seat_moves[0], seat_moves[1]};
     seat_moves[0] = scripted_move<0>;
     seat_moves[1] = scripted_move<1>;
     board_size = N;
+    game_detects_with_sweep = sweep;
 
     // The game's pictures and message go to /dev/null.
     std::fflush(stdout);
@@ -130,6 +157,7 @@ void BM_ScriptedGame(benchmark::State &state) {
     const int null_device = open("/dev/null", O_WRONLY);
     dup2(null_device, STDOUT_FILENO);
 
+    wrapped_calls = 0;
     for (auto _ : state) {
         setup_board(N, board);
         script_pos[0] = script_pos[1] = 0;
@@ -142,12 +170,16 @@ void BM_ScriptedGame(benchmark::State &state) {
     close(null_device);
     seat_moves[0] = saved[0];
     seat_moves[1] = saved[1];
+    game_detects_with_sweep = false;
 
     if (script_pos[0] != scripts[0].size() || script_pos[1] + 1 != scripts[0].size())
         state.SkipWithError("the game did not end with the snake's last stone");
+    if (wrapped_calls == 0)
+        state.SkipWithError("the game's detection was not wrapped");
     state.counters["moves"] = static_cast<double>(script_pos[0] + script_pos[1]);
 }
-BENCHMARK(BM_ScriptedGame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScriptedGame, bfs, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScriptedGame, sweep, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

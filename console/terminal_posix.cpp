@@ -149,6 +149,12 @@ int ask_ambiguous_width() {
     return column == 2 ? 1 : column == 3 ? 2 : 0;
 }
 
+// Whether a terminal of this type answers escape sequences: a dumb one
+// (an editor's shell buffer) would show the question as text.
+bool understands_escapes(const char *type) {
+    return type != nullptr && type[0] != '\0' && std::strcmp(type, "dumb") != 0;
+}
+
 // The character set of the user's locale, as nl_langinfo names it.
 void locale_codeset(char *codeset, std::size_t size) {
     codeset[0] = '\0';
@@ -210,7 +216,7 @@ void terminal_start() {
         use_charset(nullptr);
     output_encodes = converter != NO_CONVERTER;
     int width = ambiguous_width_setting(std::getenv(AMBIGUOUS_WIDTH_SETTING));
-    if (width == 0)
+    if (width == 0 && understands_escapes(std::getenv("TERM")))
         width = ask_ambiguous_width();
     ambiguous_padded = width != 2;  // no answer: most terminals show one column
     if (ambiguous_padded)

@@ -1,6 +1,7 @@
 #include "core/connection.h"
 
 int distance_map[BOARD_DIM][BOARD_DIM];  // labels left by the last detection
+int detection_queue[DETECTION_QUEUE_SIZE];  // cells waiting in the breadth-first pass
 
 namespace {
 
@@ -8,27 +9,27 @@ namespace {
 // up-right, up-left, left, right, down-right, down-left in the picture.
 const int neighbour_steps[6][2] = {{-1, 0}, {-1, -1}, {0, -1}, {0, 1}, {1, 1}, {1, 0}};
 
-bool has_neighbour_labelled(int r, int c, int label) {
-    for (const auto &step : neighbour_steps)
-        if (distance_map[r + step[0]][c + step[1]] == label)
-            return true;
-    return false;
-}
-
 // Labels every stone of the side by its breadth-first distance from the home
-// edge: the sweep at level L labels exactly the stones next to level L.
-void label_chains(int side, int n) {
-    for (int level = 0;; level++) {
-        bool labelled = false;
-        for (int r = 1; r <= n; r++)
-            for (int c = 1; c <= n; c++)
-                if (board[r][c] == side && distance_map[r][c] < 0 &&
-                    has_neighbour_labelled(r, c, level)) {
-                    distance_map[r][c] = level + 1;
-                    labelled = true;
-                }
-        if (!labelled)
-            return;
+// edge in one pass, each stone once. The queue starts with the start cells
+// (label 0); a stone reached from a cell gets one more than that cell and
+// joins the back, so the cells leave the queue by increasing label and each
+// stone is first reached from a neighbour with the smallest label it has: its
+// label is the number of stones of its shortest chain. Only playing cells are
+// labelled; the bounds test also keeps the start cells' steps inside the grid.
+void label_chains(int side, int n, int queued) {
+    for (int head = 0; head < queued; head++) {
+        const int r = detection_queue[head] / BOARD_DIM;
+        const int c = detection_queue[head] % BOARD_DIM;
+        const int next = distance_map[r][c] + 1;
+        for (const auto &step : neighbour_steps) {
+            const int nr = r + step[0];
+            const int nc = c + step[1];
+            if (nr >= 1 && nr <= n && nc >= 1 && nc <= n && board[nr][nc] == side &&
+                distance_map[nr][nc] < 0) {
+                distance_map[nr][nc] = next;
+                detection_queue[queued++] = nr * BOARD_DIM + nc;
+            }
+        }
     }
 }
 
@@ -36,14 +37,20 @@ void label_chains(int side, int n) {
 
 int detect_connection(int side, int n) {
     fill_grid(-1, n + 2, distance_map);
+    // Start cells; side 2's corner (0, 0) is found by both scans and queued once.
+    int queued = 0;
     for (int r = 0; r <= n + 1; r++)
-        if (board[r][0] == side)
+        if (board[r][0] == side) {
             distance_map[r][0] = 0;
+            detection_queue[queued++] = r * BOARD_DIM;
+        }
     for (int c = 0; c <= n + 1; c++)
-        if (board[0][c] == side)
+        if (board[0][c] == side && distance_map[0][c] < 0) {
             distance_map[0][c] = 0;
+            detection_queue[queued++] = c;
+        }
 
-    label_chains(side, n);
+    label_chains(side, n, queued);
 
     const int goal = marked_code(side);
     // Right edge: the smallest label among the stones in column n; the

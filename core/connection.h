@@ -10,6 +10,12 @@
 // cell of a win carries one more than the stones of the shortest chain.
 extern int distance_map[BOARD_DIM][BOARD_DIM];
 
+// Cells, as row * BOARD_DIM + column, in the order detection labelled them:
+// the start cells, then the stones by increasing label. Each cell enters at
+// most once, so the whole grid bounds it.
+constexpr int DETECTION_QUEUE_SIZE = BOARD_DIM * BOARD_DIM;
+extern int detection_queue[DETECTION_QUEUE_SIZE];
+
 // 1 when the side's stones join its home and goal edges on a board of size n.
 int detect_connection(int side, int n);
 

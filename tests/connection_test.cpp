@@ -1,6 +1,7 @@
 // Connection detection and the winning path: worked boards with their labels
-// and marked cells, and every full small board against an independent
-// breadth-first search written here.
+// and marked cells, every full small board against an independent
+// breadth-first search written here, and the labels of the first detection,
+// one sweep per distance level, kept in tests/support.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "core/board.h"
 #include "core/connection.h"
+#include "tests/support/sweep_detection.h"
 
 namespace {
 
@@ -617,6 +619,184 @@ TEST(ConnectionKnownTruth, RandomBoardsOfEverySize) {
                 }
             }
         }
+    }
+}
+
+// --- The same labels as the sweep -------------------------------------------
+
+// Detects for the side on the loaded board with both the game's detection and
+// the sweep, each starting from the same stale labels (the game's leftovers,
+// 0 and the side's code outside the block, to catch a read of them), and
+// compares the answers, the whole 28 x 28 label grids and the board.
+std::string compare_with_sweep(int side, int n) {
+    grid stale;
+    copy_grid(distance_map, stale);
+    for (int r = 0; r < BOARD_DIM; r++)
+        for (int c = 0; c < BOARD_DIM; c++)
+            if (r > n + 1 || c > n + 1)
+                stale[r][c] = (r + c) % 2 == 0 ? 0 : side;
+    grid before;
+    copy_grid(board, before);
+
+    grid swept;
+    copy_grid(stale, swept);
+    const int want = sweep_detect_connection(side, n, swept);
+    copy_grid(stale, distance_map);
+    const int got = detect_connection(side, n);
+
+    std::ostringstream why;
+    if (got != want)
+        why << "side " << side << ": answer " << got << ", the sweep's " << want;
+    else if (!differences(before, board).empty())
+        why << "side " << side << ": detection changed the board";
+    else {
+        const std::vector<cell> diff = differences(swept, distance_map);
+        if (!diff.empty()) {
+            const cell &x = diff[0];
+            why << "side " << side << ": label of " << describe(x) << " is " << distance_map[x.r][x.c]
+                << ", the sweep's " << swept[x.r][x.c] << " (" << diff.size() << " labels differ)";
+        }
+    }
+    return why.str();
+}
+
+// Both sides on the loaded board; then, for each side that wins, the board
+// after marking its path (marked stones and one marked start cell), both
+// sides again. Leaves the board as it found it.
+std::string compare_with_sweep_before_and_after_marking(int n) {
+    grid before;
+    copy_grid(board, before);
+    for (int side = 1; side <= 2; side++) {
+        std::string why = compare_with_sweep(side, n);
+        if (!why.empty())
+            return why;
+    }
+    for (int winner = 1; winner <= 2; winner++) {
+        if (detect_connection(winner, n) != 1)
+            continue;
+        mark_winning_path(winner, n);
+        for (int side = 1; side <= 2; side++) {
+            std::string why = compare_with_sweep(side, n);
+            if (!why.empty()) {
+                copy_grid(before, board);
+                return "after marking side " + std::to_string(winner) + "'s path, " + why;
+            }
+        }
+        copy_grid(before, board);
+    }
+    return "";
+}
+
+TEST(ConnectionAgainstSweep, EveryFullBoardOfSizesThreeAndFour) {
+    for (int n : {3, 4}) {
+        const int cells = n * n;
+        for (std::uint32_t pattern = 0; pattern < (1u << cells); pattern++) {
+            setup_board(n, board);
+            for (int i = 0; i < cells; i++)
+                board[1 + i / n][1 + i % n] = (pattern >> i) & 1u ? 2 : 1;
+            std::string why = compare_with_sweep_before_and_after_marking(n);
+            if (!why.empty()) {
+                ADD_FAILURE() << "size " << n << ": " << why << "\n" << board_text(n);
+                break;
+            }
+        }
+    }
+}
+
+// Random boards of every size at fill levels from empty to full, with plain
+// stones of both sides and, on some boards, marked stones of both.
+TEST(ConnectionAgainstSweep, RandomBoardsOfEverySizeAndFill) {
+    std::mt19937 generator(20250101u);
+    for (int n = MIN_SIZE; n <= MAX_SIZE; n++) {
+        for (int filled_tenths = 0; filled_tenths <= 10; filled_tenths++) {
+            for (int marked_per_mille : {0, 50, 300}) {
+                for (int round = 0; round < 8; round++) {
+                    setup_board(n, board);
+                    for (int r = 1; r <= n; r++)
+                        for (int c = 1; c <= n; c++) {
+                            if (static_cast<int>(generator() % 10) >= filled_tenths)
+                                continue;
+                            const int side = 1 + static_cast<int>(generator() % 2);
+                            const bool marked = static_cast<int>(generator() % 1000) < marked_per_mille;
+                            board[r][c] = marked ? marked_code(side) : side;
+                        }
+                    std::string why = compare_with_sweep_before_and_after_marking(n);
+                    if (!why.empty()) {
+                        ADD_FAILURE() << "size " << n << ", " << filled_tenths << "/10 filled, "
+                                      << marked_per_mille << "/1000 marked: " << why << "\n"
+                                      << board_text(n);
+                        return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The longest chains: a side snakes through every other line between the
+// other side's walls, turning through one opening per wall line, at the far
+// end and the near end by turns, so that its labels climb to about N * N / 2.
+// It joins its goal edge when its last line runs towards it; on the other
+// boards the labels are compared all the same.
+void load_serpentine(int side, int n) {
+    setup_board(n, board);
+    // Laid out for side 1 in (line, position) = (row, column); side 2 takes
+    // the same picture mirrored, rows and columns exchanged.
+    int code[BOARD_DIM][BOARD_DIM] = {};
+    for (int line = 1; line <= n; line++)
+        for (int pos = 1; pos <= n; pos++)
+            code[line][pos] = 2;
+    code[1][1] = 1;
+    bool towards_goal = true;
+    for (int line = 1; line <= n - 1; line += 2) {
+        for (int pos = 2; pos <= n - 1; pos++)
+            code[line][pos] = 1;
+        towards_goal = (line / 2) % 2 == 0;
+        if (line + 2 <= n - 1)
+            code[line + 1][towards_goal ? n - 1 : 2] = 1;
+        else if (towards_goal)
+            code[line][n] = 1;
+    }
+    for (int line = 1; line <= n; line++)
+        for (int pos = 1; pos <= n; pos++) {
+            const int x = code[line][pos];
+            if (side == 1)
+                board[line][pos] = x;
+            else
+                board[pos][line] = 3 - x;
+        }
+}
+
+TEST(ConnectionAgainstSweep, SerpentinesOfEverySize) {
+    for (int n = MIN_SIZE; n <= MAX_SIZE; n++)
+        for (int side = 1; side <= 2; side++) {
+            load_serpentine(side, n);
+            std::string why = compare_with_sweep_before_and_after_marking(n);
+            if (!why.empty())
+                ADD_FAILURE() << "size " << n << ", side " << side << "'s serpentine: " << why << "\n"
+                              << board_text(n);
+        }
+}
+
+// The serpentine really is one long chain: on the largest board it wins with
+// 314 stones, the bench's figure; each of the twelve turns cuts one corner.
+TEST(ConnectionAgainstSweep, TheLargestSerpentineWinsWith314Stones) {
+    for (int side = 1; side <= 2; side++) {
+        SCOPED_TRACE("side " + std::to_string(side));
+        load_serpentine(side, MAX_SIZE);
+        ASSERT_EQ(detect_connection(side, MAX_SIZE), 1);
+        const cell goal = side == 1 ? cell{MAX_SIZE - 1, MAX_SIZE + 1} : cell{MAX_SIZE + 1, MAX_SIZE - 1};
+        EXPECT_EQ(distance_map[goal.r][goal.c], 315);
+        mark_winning_path(side, MAX_SIZE);
+        int marked = 0;
+        int plain = 0;
+        for (int r = 1; r <= MAX_SIZE; r++)
+            for (int c = 1; c <= MAX_SIZE; c++) {
+                marked += board[r][c] == marked_code(side);
+                plain += board[r][c] == side;
+            }
+        EXPECT_EQ(marked, 314);
+        EXPECT_EQ(plain, 12);
     }
 }
 

@@ -40,12 +40,18 @@ if command -v man >/dev/null; then
     MANWIDTH=80 man -l "$page" >"$work/page.txt" 2>"$work/man.err"
     check "man -l shows the page" [ $? = 0 ]
     check "man -l warns of nothing" [ ! -s "$work/man.err" ] || cat "$work/man.err"
-    # The page tells the arguments, moves, giving up, exit status and how to
-    # play in a UTF-8 terminal.
-    for heading in NAME SYNOPSIS ARGUMENTS MOVES "GIVING UP" "EXIT STATUS" ENCODING; do
+    # The page tells the arguments, options, moves, giving up, exit status,
+    # what a terminal gets, the settings and the terminal size.
+    for heading in NAME SYNOPSIS ARGUMENTS OPTIONS MOVES "GIVING UP" "EXIT STATUS" ENCODING \
+        ENVIRONMENT "TERMINAL SIZE"; do
         check "the page has a section $heading" grep -q "^$heading\$" "$work/page.txt"
     done
-    check "the page shows how to play under luit" grep -q -- "luit -encoding SJIS -- hexgame" "$work/page.txt"
+    for setting in HEXGAME_AMBIGUOUS_WIDTH HEXGAME_RAW_SJIS; do
+        check "the page explains $setting" grep -q "^ *$setting=" "$work/page.txt"
+    done
+    check "the page gives the width of the largest board" grep -q "85 for size 26" "$work/page.txt"
+    # The forfeit message's circle and square come through as characters.
+    check "the page shows the board's characters" grep -q "$(printf '\342\227\213')" "$work/page.txt"
     check "the page names the exit status" grep -q "exits with status 1" "$work/page.txt"
 else
     echo "note: man is missing, the page was not shown"

@@ -288,6 +288,21 @@ def check_probe():
             check("probe, %s: the game starts within a second" % name, seated_after < 1.0,
                   "seated after %.2f s" % seated_after)
 
+    # A dumb terminal (an editor's shell buffer) is not asked: it would show
+    # the question as text. Its width is taken as one column.
+    for term in ("dumb", None):
+        env = game_env(LC_ALL="C.UTF-8")
+        if term:
+            env["TERM"] = term
+        else:
+            del env["TERM"]
+        terminal = Terminal(["5"], env)
+        terminal.read_until("先手".encode("utf-8"), 5)
+        terminal.type(MOVES)
+        terminal.finish()
+        check("TERM=%s: no probe, one column" % term,
+              terminal.output == narrow, first_difference(narrow, terminal.output))
+
     # A setting in the environment overrides the probe: no question asked.
     for width, expected in (("1", narrow), ("2", wide)):
         terminal = Terminal(["5"], game_env(LC_ALL="C.UTF-8", HEXGAME_AMBIGUOUS_WIDTH=width))

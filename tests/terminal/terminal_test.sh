@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# The game as a person sees it in a UTF-8 terminal: hexgame runs under
-# luit -encoding SJIS in tmux panes, keys are typed with send-keys and the
-# screen is read back with capture-pane. screen_check.py then checks every
-# picture by display columns, and the widths the terminal really gave each
-# character are measured in a pane of the same terminal.
+# The game as a person sees it in a UTF-8 terminal: hexgame runs directly in
+# tmux panes, keys are typed with send-keys and the screen is read back with
+# capture-pane. screen_check.py then checks every picture by display columns,
+# and the widths the terminal really gave each character are measured in a
+# pane of the same terminal.
 #
-# The terminal shows characters of ambiguous East Asian width (the circles
-# and stars) two columns wide, as a person sets it up to play; a terminal
-# that shows them one column wide is checked too, to see ./play warn.
-#
-# Also ./play in a terminal: the game's exit status comes through luit, the
-# arguments arrive unchanged, a missing luit is explained.
+# Two terminals: "narrow" is tmux as the C library sets it up, showing
+# characters of ambiguous East Asian width (the circles and stars) one column
+# wide, so the game must follow each of them with a blank; "wide" is tmux
+# with a locale that shows them two columns wide, so the game must not. In
+# both the board stands straight. In each: a game kestrel wins, one the human
+# wins, one the human gives up, one on the largest board where kestrel moves
+# first, one given up before any stone (the message names row ■); a game
+# whose moves were typed before it started; and one with
+# HEXGAME_AMBIGUOUS_WIDTH set against the terminal, which the game obeys.
 #
 # Usage: terminal_test.sh HEXGAME SOURCE_DIR WORK_DIR
-# Exit status 77 (skipped) when tmux, luit or what they need is missing.
+# Exit status 77 (skipped) when tmux, python3 or the locale sources are missing.
 set -u
 game=$1
 source_dir=$2
@@ -25,27 +28,17 @@ skip() {
     exit 77
 }
 command -v tmux >/dev/null || skip "tmux is not installed (Debian package tmux)"
-command -v luit >/dev/null || skip "luit is not installed (Debian package x11-utils)"
-[ -f /usr/share/fonts/X11/encodings/encodings.dir ] ||
-    skip "luit's conversion tables are missing (Debian package xfonts-encodings)"
 command -v python3 >/dev/null || skip "python3 is not installed"
 if ! command -v localedef >/dev/null || [ ! -f /usr/share/i18n/charmaps/UTF-8.gz ] ||
     [ ! -f /usr/share/i18n/locales/C ]; then
     skip "locale sources are missing (Debian package locales)"
 fi
 
+# shellcheck source=tests/terminal/checks.sh
+. "$here/checks.sh"
+
 rm -rf "$work"
 mkdir -p "$work/locale"
-failures=0
-passes=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() {
-    echo "ok: $*"
-    passes=$((passes + 1))
-}
 
 # A locale that counts ambiguous-width characters two columns wide, under the
 # name tmux picks for itself (C.UTF-8), found through LOCPATH.
@@ -57,21 +50,27 @@ python3 "$here/wide_charmap.py" /usr/share/i18n/charmaps/UTF-8.gz "$work/UTF-8-w
     exit 1
 }
 
-socket=hexgame-term-$$
-narrow_socket=hexgame-term-narrow-$$
 cat >"$work/tmux.conf" <<EOF
 set -g history-limit 10000
 set -g default-shell $BASH
 EOF
-# The terminal of the games: wide ambiguous characters.
-wide() { env -u TMUX -u TERM LOCPATH="$work/locale" LC_ALL=C.UTF-8 tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-# A terminal as the C library sets it up: ambiguous characters one column.
-narrow() { env -u TMUX -u TERM -u LOCPATH LC_ALL=C.UTF-8 tmux -L "$narrow_socket" -f "$work/tmux.conf" "$@"; }
+# tmux_in TERMINAL ARGUMENT...: a tmux command in one of the two terminals,
+# each a server of its own. Settings of the game from outside stay out.
+tmux_in() {
+    local terminal=$1
+    shift
+    local -a setting=(env -u TMUX -u TERM -u HEXGAME_AMBIGUOUS_WIDTH -u HEXGAME_RAW_SJIS)
+    case $terminal in
+        narrow) setting+=(-u LOCPATH LC_ALL=C.UTF-8) ;;
+        wide) setting+=(LOCPATH="$work/locale" LC_ALL=C.UTF-8) ;;
+    esac
+    "${setting[@]}" tmux -L "hexgame-$terminal-$$" -f "$work/tmux.conf" "$@"
+}
 cleanup() {
-    local fn path
-    for fn in wide narrow; do
-        path=$("$fn" display-message -p '#{socket_path}' 2>/dev/null)
-        "$fn" kill-server 2>/dev/null
+    local terminal path
+    for terminal in narrow wide; do
+        path=$(tmux_in "$terminal" display-message -p '#{socket_path}' 2>/dev/null)
+        tmux_in "$terminal" kill-server 2>/dev/null
         [ -n "$path" ] && rm -f "$path"
     done
 }
@@ -82,23 +81,24 @@ prompt_mark=$(printf '\343\201\256\347\225\252\343\201\247\343\201\231')  # "の
 prompt_end=$(printf '\357\274\232')                                      # "：" ends the prompt
 over_mark=$(printf '\343\201\256\345\213\235\357\274\201')               # "の勝！"
 
-# Starts a pane in a new session: start TMUX SESSION COMMAND... The command
-# is kept on the screen afterwards by a long sleep.
+# start TERMINAL SESSION DIR COMMAND...: runs the command in the pane of a
+# new session. The pane's shell then writes the command's exit status into
+# DIR/status and keeps the screen with a long sleep.
 start() {
-    local tmux_fn=$1 session=$2
-    shift 2
+    local terminal=$1 session=$2 dir=$3
+    shift 3
     local command
-    command=$(printf '%q ' "$@")
-    "$tmux_fn" new-session -d -s "$session" -x 120 -y 60 "$command; exec sleep 600"
+    command="$(printf '%q ' "$@"); echo \$? >$(printf '%q' "$dir/status.part"); "
+    command+="mv $(printf '%q %q' "$dir/status.part" "$dir/status"); exec sleep 600"
+    tmux_in "$terminal" new-session -d -s "$session" -x 120 -y 60 "$command"
 }
 
 # Waits until the pane shows the k-th complete prompt, or the game is over.
-# wait_prompt TMUX SESSION K; fails after 20 seconds.
+# wait_prompt TERMINAL SESSION K; fails after 20 seconds.
 wait_prompt() {
-    local tmux_fn=$1 session=$2 k=$3 screen tries=0
+    local terminal=$1 session=$2 k=$3 screen last tries=0
     while [ $tries -lt 200 ]; do
-        screen=$("$tmux_fn" capture-pane -p -J -S - -t "$session")
-        local last
+        screen=$(tmux_in "$terminal" capture-pane -p -J -S - -t "$session")
         last=$(printf '%s\n' "$screen" | grep -v '^ *$' | tail -n 1)
         if [ "$(printf '%s\n' "$screen" | grep -c "$prompt_mark")" -ge "$k" ] &&
             [ "${last%"$prompt_end"}" != "$last" ]; then
@@ -113,11 +113,11 @@ wait_prompt() {
 
 # Prints the pane's whole text once it shows TEXT (the output of a program
 # may reach the screen a little after the program has ended); after 20
-# seconds, prints it as it is. screen_with TMUX SESSION TEXT
+# seconds, prints it as it is. screen_with TERMINAL SESSION TEXT
 screen_with() {
-    local tmux_fn=$1 session=$2 text=$3 screen tries=0
+    local terminal=$1 session=$2 text=$3 screen tries=0
     while :; do
-        screen=$("$tmux_fn" capture-pane -p -J -S - -t "$session")
+        screen=$(tmux_in "$terminal" capture-pane -p -J -S - -t "$session")
         [[ $screen == *"$text"* ]] || [ $tries -ge 200 ] && break
         sleep 0.1
         tries=$((tries + 1))
@@ -135,143 +135,144 @@ wait_file() {
     [ -s "$1" ]
 }
 
-# Plays one game in a pane of the wide terminal: play_game NAME "MOVES" COMMAND...
-# The command writes the game's status into $work/NAME/status. Saves each
-# prompt's screen, visible lines and cursor, then the final text.
-play_game() {
-    local name=$1 moves=$2
+# The same game through a pipe, for the text the screen must hold:
+# pipe_game DIR "MOVES" [NAME=VALUE...] -- ARGUMENT...
+pipe_game() {
+    local dir=$1 moves=$2
     shift 2
-    local dir=$work/$name k=0 move
+    local -a setting=()
+    while [ "$1" != -- ]; do
+        setting+=("$1")
+        shift
+    done
+    shift
+    # shellcheck disable=SC2086  # one move a line
+    printf '%s\n' $moves | env "${setting[@]}" "$game" "$@" >"$dir/pipe.out"
+}
+
+# Plays one game in a pane, typing each move at its prompt:
+# play_game TERMINAL NAME "MOVES" [NAME=VALUE...] -- ARGUMENT...
+# Saves each prompt's screen, visible lines and cursor, then the final text
+# into $work/TERMINAL/NAME, with the game's status and its pipe output.
+play_game() {
+    local terminal=$1 name=$2 moves=$3
+    shift 3
+    local dir=$work/$terminal/$name k=0 move
+    local -a setting=()
+    while [ "$1" != -- ]; do
+        setting+=("$1")
+        shift
+    done
+    shift
     mkdir -p "$dir"
-    start wide "$name" "$@"
+    pipe_game "$dir" "$moves" "${setting[@]}" -- "$@"
+    start "$terminal" "$name" "$dir" env "${setting[@]}" "$game" "$@"
     for move in $moves; do
         k=$((k + 1))
-        if ! wait_prompt wide "$name" "$k"; then
-            wide capture-pane -p -S - -t "$name" >"$dir/stuck.txt"
-            fail "$name: prompt $k did not come; the screen:"
+        if ! wait_prompt "$terminal" "$name" "$k"; then
+            tmux_in "$terminal" capture-pane -p -S - -t "$name" >"$dir/stuck.txt"
+            echo "FAIL: $terminal $name: prompt $k did not come; the screen:"
             cat "$dir/stuck.txt"
             return 1
         fi
-        wide capture-pane -p -J -S - -t "$name" >"$dir/prompt.$k.txt"
-        wide capture-pane -p -t "$name" >"$dir/visible.$k.txt"
-        wide display-message -p -t "$name" '#{cursor_x} #{cursor_y}' >"$dir/cursor.$k"
-        wide send-keys -t "$name" -l -- "$move"
-        wide send-keys -t "$name" Enter
+        tmux_in "$terminal" capture-pane -p -J -S - -t "$name" >"$dir/prompt.$k.txt"
+        tmux_in "$terminal" capture-pane -p -t "$name" >"$dir/visible.$k.txt"
+        tmux_in "$terminal" display-message -p -t "$name" '#{cursor_x} #{cursor_y}' >"$dir/cursor.$k"
+        tmux_in "$terminal" send-keys -t "$name" -l -- "$move"
+        tmux_in "$terminal" send-keys -t "$name" Enter
     done
     if ! wait_file "$dir/status"; then
-        fail "$name: the game did not end; the screen:"
-        wide capture-pane -p -S - -t "$name"
+        echo "FAIL: $terminal $name: the game did not end; the screen:"
+        tmux_in "$terminal" capture-pane -p -S - -t "$name"
         return 1
     fi
-    screen_with wide "$name" "$over_mark" >"$dir/final.txt"
-    return 0
+    screen_with "$terminal" "$name" "$over_mark" >"$dir/final.txt"
 }
 
-# The games. Moves are typed at each prompt in turn; the last one ends the
-# game (a win, or a move that gives up).
-run_game() { play_game "$@" && echo "$1" >>"$work/played"; }
-# Under luit, the status is written by a wrapper that luit runs.
-run_game kestrel_wins "1a 2c 3c 4b 3d 4e" \
-    luit -encoding SJIS -- "$here/with_status.sh" "$work/kestrel_wins/status" "$game" 5
-run_game human_gives_up "3c -1a" \
-    luit -encoding SJIS -- "$here/with_status.sh" "$work/human_gives_up/status" "$game" 5
-run_game size26_letter_first_gives_up "a-1" \
-    luit -encoding SJIS -- "$here/with_status.sh" "$work/size26_letter_first_gives_up/status" "$game" 26 1
-# Through ./play, which starts luit itself and ends with the game's status.
-run_game human_wins_through_play "3d 1e 2e 5e 4e 3e" \
-    "$here/with_status.sh" "$work/human_wins_through_play/status" \
-    env HEXGAME_PROGRAM="$game" "$source_dir/play" 5
-
-# The widths the terminal gives every character seen in the games.
-games=()
-while read -r name; do games+=("$work/$name"); done <"$work/played"
-python3 "$here/screen_check.py" chars "${games[@]}" >"$work/characters"
-start wide measure "$here/measure_widths.sh" "$work/characters" "$work/widths"
-wait_file "$work/widths" || fail "the width measurement did not finish"
-
-check() {
-    local name=$1
-    shift
-    [ -d "$work/$name" ] && [ -s "$work/$name/status" ] || return
-    if python3 "$here/screen_check.py" game "$work/$name" --status "$(cat "$work/$name/status")" \
-        --widths "$work/widths" "$@"; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
+# Types every move before the game starts, then lets it start and waits for
+# its end: type_ahead TERMINAL NAME "MOVES" -- ARGUMENT...
+type_ahead() {
+    local terminal=$1 name=$2 moves=$3
+    shift 4
+    local dir=$work/$terminal/$name move screen
+    mkdir -p "$dir"
+    pipe_game "$dir" "$moves" -- "$@"
+    # shellcheck disable=SC2016  # expanded by the pane's shell
+    start "$terminal" "$name" "$dir" "$BASH" -c \
+        'while [ ! -e "$1" ]; do sleep 0.05; done; shift; exec "$@"' \
+        wait "$dir/go" "$game" "$@"
+    for move in $moves; do
+        tmux_in "$terminal" send-keys -t "$name" -l -- "$move"
+        tmux_in "$terminal" send-keys -t "$name" Enter
+    done
+    # The terminal has echoed the last move: every move waits for the game.
+    screen=$(screen_with "$terminal" "$name" "${moves##* }")
+    [[ $screen == *"${moves##* }"* ]] || {
+        echo "FAIL: $terminal $name: the typed moves do not show; the screen: $screen"
+        return 1
+    }
+    touch "$dir/go"
+    if ! wait_file "$dir/status"; then
+        echo "FAIL: $terminal $name: the game did not end; the screen:"
+        tmux_in "$terminal" capture-pane -p -S - -t "$name"
+        return 1
     fi
+    screen_with "$terminal" "$name" "$over_mark" >"$dir/final.txt"
 }
-check kestrel_wins --size 5 --first human --moves "1a 2c 3c 4b 3d 4e" --end win-kestrel
-check human_gives_up --size 5 --first human --moves "3c -1a" --end forfeit-human
-check size26_letter_first_gives_up --size 26 --first kestrel --moves "a-1" --end forfeit-human
-check human_wins_through_play --size 5 --first human --moves "3d 1e 2e 5e 4e 3e" --end win-human
 
-# ./play hands the arguments over unchanged and ends with the program's own
-# status, which luit does not pass on.
-fake=$work/fake_game.sh
-printf '#!/bin/sh\nprintf "[%%s]" "$@"\necho\nexit 7\n' >"$fake"
-chmod +x "$fake"
-mkdir -p "$work/play_status"
-start wide play_status "$here/with_status.sh" "$work/play_status/status" \
-    env HEXGAME_PROGRAM="$fake" "$source_dir/play" "two words" 1
-if wait_file "$work/play_status/status"; then
-    screen=$(screen_with wide play_status "[two words][1]")
-    status=$(cat "$work/play_status/status")
-    if [ "$status" = 7 ]; then
-        pass "play: the program's status 7 comes through luit"
-    else
-        fail "play: status $status, the program ended with 7"
+# check_screen TERMINAL NAME SCREEN_CHECK_ARGUMENT...: one counted check of a
+# game that was played to its end.
+check_screen() {
+    local terminal=$1 name=$2
+    shift 2
+    local dir=$work/$terminal/$name
+    if [ ! -s "$dir/final.txt" ] || [ ! -s "$dir/status" ]; then
+        check "$terminal $name: played to the end" false
+        return
     fi
-    case $screen in
-        *"[two words][1]"*) pass "play: arguments arrive unchanged" ;;
-        *) fail "play: arguments changed on the way; the screen: $screen" ;;
-    esac
-else
-    fail "play: did not end with the fake program"
-fi
+    check "$terminal $name" python3 "$here/screen_check.py" "$1" "$dir" \
+        --status "$(cat "$dir/status")" "${@:2}"
+}
 
-# Without luit, ./play says which packages to install and how to read a game
-# without it, and starts no game.
-mkdir -p "$work/play_no_luit"
-start wide play_no_luit "$here/with_status.sh" "$work/play_no_luit/status" \
-    env HEXGAME_PROGRAM="$game" HEXGAME_LUIT=/nonexistent/luit "$source_dir/play" 5
-if wait_file "$work/play_no_luit/status"; then
-    screen=$(screen_with wide play_no_luit "does not serve to play")
-    status=$(cat "$work/play_no_luit/status")
-    case $screen in
-        *"apt-get install x11-utils xfonts-encodings"*"iconv -f CP932 -t UTF-8"*)
-            pass "play: a missing luit is explained" ;;
-        *) fail "play: no advice on a missing luit; the screen: $screen" ;;
+for terminal in narrow wide; do
+    case $terminal in
+        narrow) ambiguous=1 padded=yes against=2 ;;
+        wide) ambiguous=2 padded=no against=1 ;;
     esac
-    case $screen in
-        *"$prompt_mark"*) fail "play: started a game without luit" ;;
-    esac
-    if [ "$status" != 0 ] && [ "$status" != 1 ]; then
-        pass "play: a missing luit is an error ($status)"
-    else
-        fail "play: status $status without luit"
-    fi
-else
-    fail "play: did not end without luit"
-fi
+    play_game $terminal kestrel_wins "1a 2c 3c 4b 3d 4e" -- 5
+    play_game $terminal human_wins "3d 1e 2e 5e 4e 3e" -- 5
+    play_game $terminal human_gives_up "3c -1a" -- 5
+    play_game $terminal size26_kestrel_first_gives_up "a-1" -- 26 1
+    play_game $terminal gives_up_before_a_stone "-1a" -- 3
+    play_game $terminal "setting_$against" "3c -1a" "HEXGAME_AMBIGUOUS_WIDTH=$against" -- 5
+    type_ahead $terminal typed_ahead "1a 2c 3c 4b 3d 4e" -- 5
 
-# In a terminal that shows the circles one column wide, ./play warns before
-# the game; in the wide one it did not (the games through play begin with
-# the seating line, which screen_check.py requires).
-mkdir -p "$work/play_narrow"
-narrow new-session -d -s play_narrow -x 120 -y 60 \
-    "$(printf '%q ' "$here/with_status.sh" "$work/play_narrow/status" env HEXGAME_PROGRAM="$game" "$source_dir/play" 3); exec sleep 600"
-if wait_prompt narrow play_narrow 1; then
-    screen=$(narrow capture-pane -p -J -S - -t play_narrow)
-    case $screen in
-        *"one column wide"*"ambiguous-width characters wide"*) pass "play: warns of a narrow terminal" ;;
-        *) fail "play: no warning in a terminal that shows circles one column wide; the screen: $screen" ;;
-    esac
-    narrow send-keys -t play_narrow -l -- "-1a"
-    narrow send-keys -t play_narrow Enter
-    wait_file "$work/play_narrow/status"
-else
-    fail "play: no prompt in the narrow terminal"
-fi
+    # The widths this terminal gives every character seen in its games.
+    python3 "$here/screen_check.py" chars "$work/$terminal"/*/ >"$work/$terminal/characters"
+    mkdir -p "$work/$terminal/measure"
+    start $terminal measure "$work/$terminal/measure" \
+        "$here/measure_widths.sh" "$work/$terminal/characters" "$work/$terminal/widths"
+    wait_file "$work/$terminal/widths"
+    check "$terminal: the widths were measured" test -s "$work/$terminal/widths"
 
-echo "$passes passed, $failures failed"
-[ $failures -eq 0 ]
+    columns=(--ambiguous "$ambiguous" --widths "$work/$terminal/widths")
+    check_screen $terminal kestrel_wins game --size 5 --first human --moves "1a 2c 3c 4b 3d 4e" \
+        --end win-kestrel "${columns[@]}" --pipe "$work/$terminal/kestrel_wins/pipe.out"
+    check_screen $terminal human_wins game --size 5 --first human --moves "3d 1e 2e 5e 4e 3e" \
+        --end win-human "${columns[@]}" --pipe "$work/$terminal/human_wins/pipe.out"
+    check_screen $terminal human_gives_up game --size 5 --first human --moves "3c -1a" \
+        --end forfeit-human "${columns[@]}" --pipe "$work/$terminal/human_gives_up/pipe.out"
+    check_screen $terminal size26_kestrel_first_gives_up game --size 26 --first kestrel --moves "a-1" \
+        --end forfeit-human "${columns[@]}" \
+        --pipe "$work/$terminal/size26_kestrel_first_gives_up/pipe.out"
+    check_screen $terminal gives_up_before_a_stone game --size 3 --first human --moves=-1a \
+        --end forfeit-human "${columns[@]}" --pipe "$work/$terminal/gives_up_before_a_stone/pipe.out"
+    # Told the other width, the game pads as told (the board is crooked then).
+    [ "$against" = 1 ] && told=yes || told=no
+    check_screen $terminal "setting_$against" text --moves "3c -1a" --padded "$told" \
+        --pipe "$work/$terminal/setting_$against/pipe.out"
+    check_screen $terminal typed_ahead text --moves "1a 2c 3c 4b 3d 4e" --padded "$padded" \
+        --typed-ahead --pipe "$work/$terminal/typed_ahead/pipe.out"
+done
+
+finish_checks

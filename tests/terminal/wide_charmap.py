@@ -4,9 +4,9 @@ character of ambiguous East Asian width is two columns wide.
 
 tmux takes character widths from the C library, which counts the ambiguous
 ones (among them the game's circles and stars) one column wide, as a Western
-terminal does. A person who plays the game sets the terminal to show them
+terminal does. Terminals set up for East Asian text show them two columns
 wide, as a Shift_JIS console does; a locale built from this map makes tmux do
-the same.
+the same, so that the game is seen in both kinds of terminal.
 
 Usage: wide_charmap.py SOURCE.gz OUTPUT
 """

@@ -198,7 +198,7 @@ picture() {
     local name=$1
     shift
     python3 "$terminal/screen_check.py" game "$work/$name" --status "$(cat "$work/$name/status")" \
-        --widths "$work/widths" "$@"
+        --ambiguous 2 --widths "$work/widths" "$@"
 }
 check "kestrel_wins: every picture, the texts and status 1 in the console" \
     picture kestrel_wins --size 5 --first human --moves "1a 2c 3c 4b 3d 4e" --end win-kestrel
