@@ -27,7 +27,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # running until the leg ends.
 started=$(date +%s)
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+# (A server already running for this prefix is kept and serves as well.)
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 wine wineboot --init </dev/null >/dev/null 2>&1
 echo "wine prefix ready in $(( $(date +%s) - started )) s"
