@@ -23,32 +23,18 @@ source_dir=$2
 work=$3
 here=$source_dir/tests/terminal
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-command -v tmux >/dev/null || skip "tmux is not installed (Debian package tmux)"
-command -v python3 >/dev/null || skip "python3 is not installed"
-if ! command -v localedef >/dev/null || [ ! -f /usr/share/i18n/charmaps/UTF-8.gz ] ||
-    [ ! -f /usr/share/i18n/locales/C ]; then
-    skip "locale sources are missing (Debian package locales)"
-fi
-
 # shellcheck source=tests/terminal/checks.sh
 . "$here/checks.sh"
+# shellcheck source=tests/terminal/terminal_setup.sh
+. "$here/terminal_setup.sh"
+need_tmux_and_locales
 
 rm -rf "$work"
-mkdir -p "$work/locale"
+mkdir -p "$work"
 
 # A locale that counts ambiguous-width characters two columns wide, under the
 # name tmux picks for itself (C.UTF-8), found through LOCPATH.
-python3 "$here/wide_charmap.py" /usr/share/i18n/charmaps/UTF-8.gz "$work/UTF-8-wide" &&
-    localedef -c -i C -f "$work/UTF-8-wide" "$work/locale/C.UTF-8" >"$work/localedef.log" 2>&1
-[ -f "$work/locale/C.UTF-8/LC_CTYPE" ] || {
-    cat "$work/localedef.log"
-    echo "FAIL: could not build the wide locale"
-    exit 1
-}
+build_wide_locale "$work"
 
 cat >"$work/tmux.conf" <<EOF
 set -g history-limit 10000
@@ -150,6 +136,18 @@ pipe_game() {
     printf '%s\n' $moves | env "${setting[@]}" "$game" "$@" >"$dir/pipe.out"
 }
 
+# Waits until the game in a pane has ended and saves its final screen:
+# await_end TERMINAL NAME DIR; fails, showing the screen, when it does not end.
+await_end() {
+    local terminal=$1 name=$2 dir=$3
+    if ! wait_file "$dir/status"; then
+        echo "FAIL: $terminal $name: the game did not end; the screen:"
+        tmux_in "$terminal" capture-pane -p -S - -t "$name"
+        return 1
+    fi
+    screen_with "$terminal" "$name" "$over_mark" >"$dir/final.txt"
+}
+
 # Plays one game in a pane, typing each move at its prompt:
 # play_game TERMINAL NAME "MOVES" [NAME=VALUE...] -- ARGUMENT...
 # Saves each prompt's screen, visible lines and cursor, then the final text
@@ -181,12 +179,7 @@ play_game() {
         tmux_in "$terminal" send-keys -t "$name" -l -- "$move"
         tmux_in "$terminal" send-keys -t "$name" Enter
     done
-    if ! wait_file "$dir/status"; then
-        echo "FAIL: $terminal $name: the game did not end; the screen:"
-        tmux_in "$terminal" capture-pane -p -S - -t "$name"
-        return 1
-    fi
-    screen_with "$terminal" "$name" "$over_mark" >"$dir/final.txt"
+    await_end "$terminal" "$name" "$dir"
 }
 
 # Types every move before the game starts, then lets it start and waits for
@@ -212,12 +205,7 @@ type_ahead() {
         return 1
     }
     touch "$dir/go"
-    if ! wait_file "$dir/status"; then
-        echo "FAIL: $terminal $name: the game did not end; the screen:"
-        tmux_in "$terminal" capture-pane -p -S - -t "$name"
-        return 1
-    fi
-    screen_with "$terminal" "$name" "$over_mark" >"$dir/final.txt"
+    await_end "$terminal" "$name" "$dir"
 }
 
 # check_screen TERMINAL NAME SCREEN_CHECK_ARGUMENT...: one counted check of a

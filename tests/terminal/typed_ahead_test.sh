@@ -16,18 +16,15 @@ source_dir=$2
 work=$3
 here=$source_dir/tests/terminal
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
+# shellcheck source=tests/terminal/checks.sh
+. "$here/checks.sh"
+# shellcheck source=tests/terminal/terminal_setup.sh
+. "$here/terminal_setup.sh"
 command -v python3 >/dev/null || skip "python3 is not installed"
 case $(script --version 2>/dev/null) in
     *util-linux*) ;;
     *) skip "script from util-linux is not installed (Debian package bsdutils)" ;;
 esac
-
-# shellcheck source=tests/terminal/checks.sh
-. "$here/checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work"

@@ -23,32 +23,19 @@ source_dir=$3
 work=$4
 terminal=$source_dir/tests/terminal
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-command -v tmux >/dev/null || skip "tmux is not installed (Debian package tmux)"
-command -v python3 >/dev/null || skip "python3 is not installed"
-if ! command -v localedef >/dev/null || [ ! -f /usr/share/i18n/charmaps/UTF-8.gz ] ||
-    [ ! -f /usr/share/i18n/locales/C ]; then
-    skip "locale sources are missing (Debian package locales)"
-fi
-
-rm -rf "$work"
-mkdir -p "$work/locale"
 # shellcheck source=../terminal/checks.sh
 . "$terminal/checks.sh"
+# shellcheck source=../terminal/terminal_setup.sh
+. "$terminal/terminal_setup.sh"
+need_tmux_and_locales
+
+rm -rf "$work"
+mkdir -p "$work"
 
 # The terminal's locale counts ambiguous-width characters two columns wide
 # (found through LOCPATH by tmux alone); Wine runs in the plain C.UTF-8
 # locale, for which it takes code page 437 as the console's.
-python3 "$terminal/wide_charmap.py" /usr/share/i18n/charmaps/UTF-8.gz "$work/UTF-8-wide" &&
-    localedef -c -i C -f "$work/UTF-8-wide" "$work/locale/C.UTF-8" >"$work/localedef.log" 2>&1
-[ -f "$work/locale/C.UTF-8/LC_CTYPE" ] || {
-    cat "$work/localedef.log"
-    echo "FAIL: could not build the wide locale"
-    exit 1
-}
+build_wide_locale "$work"
 # Two terminals: "wide" shows ambiguous-width characters two columns wide, as
 # a Japanese console does; "narrow" one column, as the C library counts them,
 # where the game is told so with HEXGAME_AMBIGUOUS_WIDTH=1.
