@@ -13,23 +13,12 @@
 #include "console/glyphs.h"
 #include "console/terminal.h"
 #include "console/terminal_platform.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
 // A byte string shown with its non-ASCII and control bytes escaped.
-std::string shown(const std::string &text) {
-    std::string out;
-    for (unsigned char ch : text) {
-        if (ch >= 0x20 && ch < 0x7f) {
-            out += static_cast<char>(ch);
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", ch);
-            out += escape;
-        }
-    }
-    return out;
-}
+std::string shown(const std::string &text) { return escaped_bytes(text); }
 
 const char *text_or_null(const char *text) { return text == nullptr ? "(unchanged)" : text; }
 

@@ -246,9 +246,7 @@ std::string read_file_bytes(const std::string &path) {
     return bytes.str();
 }
 
-namespace {
-
-std::string escaped(const std::string &bytes, size_t from, size_t to) {
+std::string escaped_bytes(const std::string &bytes, size_t from, size_t to) {
     std::string text;
     for (size_t i = from; i < to && i < bytes.size(); i++) {
         unsigned char byte = static_cast<unsigned char>(bytes[i]);
@@ -265,8 +263,6 @@ std::string escaped(const std::string &bytes, size_t from, size_t to) {
     return text;
 }
 
-}  // namespace
-
 std::string describe_difference(const std::string &expected, const std::string &actual) {
     if (expected == actual)
         return "";
@@ -280,9 +276,9 @@ std::string describe_difference(const std::string &expected, const std::string &
     std::ostringstream text;
     text << "outputs first differ at byte " << at << " (line " << line << "); expected "
          << expected.size() << " bytes, got " << actual.size() << "\n"
-         << "  expected: ..." << escaped(expected, from, at) << "[>" << escaped(expected, at, at + 24)
-         << "]\n"
-         << "  actual:   ..." << escaped(actual, from, at) << "[>" << escaped(actual, at, at + 24)
-         << "]\n";
+         << "  expected: ..." << escaped_bytes(expected, from, at) << "[>"
+         << escaped_bytes(expected, at, at + 24) << "]\n"
+         << "  actual:   ..." << escaped_bytes(actual, from, at) << "[>"
+         << escaped_bytes(actual, at, at + 24) << "]\n";
     return text.str();
 }

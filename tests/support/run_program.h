@@ -20,6 +20,11 @@ program_run run_program(const std::string &path, const std::vector<std::string> 
 // Reads a whole file as bytes; throws std::runtime_error when it cannot.
 std::string read_file_bytes(const std::string &path);
 
+// Bytes from..to of a byte string as readable text: printable ASCII as it
+// is, a newline as \n, every other byte as \xHH.
+std::string escaped_bytes(const std::string &bytes, size_t from = 0,
+                          size_t to = std::string::npos);
+
 // Describes where two byte strings first differ, with both shown around that
 // byte (non-ASCII and control bytes as \xHH); empty when they are equal.
 std::string describe_difference(const std::string &expected, const std::string &actual);
