@@ -86,8 +86,19 @@ program_run run_program(const std::string &path, const std::vector<std::string> 
     startup.hStdOutput = child_output;
     startup.hStdError = child_error;
     PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessA(path.c_str(), &command[0], nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    // Wine, busy with other tests' processes, now and then fails a start
+    // with ERROR_INTERNAL_ERROR before the program runs at all: such a start
+    // is tried again, a few times, a little later.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 5; attempt++) {
+        started = CreateProcessA(path.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &startup, &process);
+        error = started ? 0 : GetLastError();
+        if (started || error != ERROR_INTERNAL_ERROR)
+            break;
+        Sleep(200 * (attempt + 1));
+    }
     CloseHandle(child_input);
     CloseHandle(child_output);
     if (child_error != nullptr)
@@ -95,7 +106,8 @@ program_run run_program(const std::string &path, const std::vector<std::string> 
     if (!started) {
         CloseHandle(to_child);
         CloseHandle(from_child);
-        throw std::runtime_error("cannot start " + path);
+        throw std::runtime_error("cannot start " + path + " (error " +
+                                 std::to_string(error) + ", command line " + command + ")");
     }
     CloseHandle(process.hThread);
 
