@@ -62,7 +62,15 @@ fi
 check "the sources are copied" [ -x "$build_tree/debian/rules" ]
 
 # The test suite has run from the checkout already (the README's test
-# command): nocheck leaves it out of this build.
+# command): nocheck leaves it out of this build. debhelper takes flags set
+# in the environment (CI sets CXXFLAGS=-Werror) in place of Debian's own
+# hardening flags; handed over as DEB_*_APPEND they come after them instead.
+for flags in CFLAGS CXXFLAGS CPPFLAGS LDFLAGS; do
+    if [ -n "${!flags+set}" ]; then
+        export "DEB_${flags}_APPEND=${!flags}"
+        unset "$flags"
+    fi
+done
 (cd "$build_tree" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -j2 -Pnocheck) \
     >"$work/build.log" 2>&1
 status=$?
