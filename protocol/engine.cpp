@@ -1,5 +1,6 @@
 #include "protocol/engine.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -38,9 +39,9 @@ const computer_player *engine_player = nullptr;
 //   the walk's colour is not the walk's: it does not grow from it);
 // - undo puts back the walk of the colour whose move it takes back, as it
 //   was before that move, so genmove, undo, genmove answers the same cell;
-// - boardsize and clear_board start both walks afresh;
-// - a walk whose last stone is not on the board as its colour's stone
-//   starts a new opening.
+// - boardsize and clear_board start both walks afresh.
+// So a walk's last stone is always on the board: only undo takes a stone
+// away, and taking back the walk's stone takes the walk back too.
 struct walk_memory {
     int fresh;
     int advance;
@@ -219,10 +220,9 @@ int do_genmove(const command_line &line) {
     walk_fresh = before.fresh;
     walk_advance = before.advance;
     walk_lane = before.lane;
-    if (walk_advance != 0 && oriented_get(side, walk_advance, walk_lane) != side) {
-        walk_advance = 0;  // its last stone is gone: open again
-        walk_lane = 0;
-    }
+    // Undo puts a walk back whenever it takes back the walk's stone, so the
+    // walk's last stone is always on the board.
+    assert(walk_advance == 0 || oriented_get(side, walk_advance, walk_lane) == side);
     int previous_col = 0;
     int previous_row = 0;
     last_stone_of(opponent_of(side), &previous_col, &previous_row);

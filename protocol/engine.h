@@ -50,8 +50,8 @@ void start_engine_session();
 // Carries out one line of length bytes against the session and returns the
 // whole answer ("" for an empty line or a comment). overlong says that the
 // line was longer than COMMAND_LINE_SIZE and only its first bytes are given:
-// it is answered with an error unless those bytes begin a comment. The
-// answer stays valid until the next call.
+// unless a comment begins within them, it is answered with an error and
+// nothing is carried out. The answer stays valid until the next call.
 const char *engine_answer(const char *bytes, int length, int overlong);
 
 // Set by quit: the session is over.
