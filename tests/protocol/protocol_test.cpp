@@ -14,43 +14,9 @@
 #include "players/roster.h"
 #include "protocol/cells.h"
 #include "protocol/engine.h"
+#include "tests/protocol/their_rules.h"
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// Their convention, written out here: (x, y) touches (x-1, y), (x+1, y),
-// (x, y-1), (x, y+1), (x+1, y-1), (x-1, y+1); black ('B') joins rows 1 and
-// n, white ('W') columns 1 and n. Cells are indexed [y][x], 1-based.
-using their_board = std::vector<std::string>;
-
-bool their_chain(const their_board &cells, int n, char colour) {
-    static const int steps[6][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {1, -1}, {-1, 1}};
-    std::vector<std::vector<bool>> seen(n + 2, std::vector<bool>(n + 2, false));
-    std::vector<std::pair<int, int>> queue;
-    for (int i = 1; i <= n; i++) {
-        const int x = colour == 'B' ? i : 1;
-        const int y = colour == 'B' ? 1 : i;
-        if (cells[y][x] == colour) {
-            seen[y][x] = true;
-            queue.push_back({x, y});
-        }
-    }
-    for (std::size_t at = 0; at < queue.size(); at++) {
-        const int x = queue[at].first;
-        const int y = queue[at].second;
-        if ((colour == 'B' && y == n) || (colour == 'W' && x == n))
-            return true;
-        for (const auto &step : steps) {
-            const int nx = x + step[0];
-            const int ny = y + step[1];
-            if (nx >= 1 && nx <= n && ny >= 1 && ny <= n && !seen[ny][nx] && cells[ny][nx] == colour) {
-                seen[ny][nx] = true;
-                queue.push_back({nx, ny});
-            }
-        }
-    }
-    return false;
-}
 
 // The game's neighbours of (row, col), as the board model names them.
 const int game_steps[6][2] = {{-1, 0}, {-1, -1}, {0, -1}, {0, 1}, {1, 1}, {1, 0}};
@@ -107,7 +73,7 @@ TEST(Cells, AChainJoinsItsEdgesExactlyWhenItsImageDoes) {
         for (int trial = 0; trial < 40; trial++) {
             // Around half the cells each; some boards lean to one colour.
             const int share = trial % 3 == 0 ? 40 : trial % 3 == 1 ? 50 : 60;
-            their_board theirs(n + 2, std::string(n + 2, '.'));
+            their_board theirs = empty_their_board(n);
             setup_board(n, board);
             board_size = n;
             for (int y = 1; y <= n; y++) {
@@ -386,7 +352,7 @@ TEST_F(Engine, EveryPlayerPlaysEitherColourToTheEnd) {
                 option_think_ms = 50;
                 start_engine_session();
                 ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
-                their_board theirs(n + 2, std::string(n + 2, '.'));
+                their_board theirs = empty_their_board(n);
                 char colour = first ? 'W' : 'B';
                 int moves = 0;
                 for (;;) {
