@@ -143,6 +143,12 @@ CASES = {
     "startup_option_bad_value": (["--seed=-1", "5"], b"", "", 2, bad_value("--seed=-1")),
     "startup_option_unknown_after_option": (["--seed=3", "--htpx", "5"], b"", "", 2,
                                             unknown_option("--htpx")),
+    # A record file that cannot be created is refused before the game, and
+    # nothing is played. With a file that can be, standard output is the
+    # game's own (the record is checked in tests/protocol/records).
+    "startup_option_record_cannot_create": (
+        ["--record=/no-such-folder-of-hexgame/game.sgf", "5"], b"1a\n", "", 2,
+        "hexgame: 記録のファイルを作れません：/no-such-folder-of-hexgame/game.sgf\n"),
     # Options end at the size, or after a lone "--"; what follows keeps its
     # meaning.
     "startup_option_then_size": (["--opponent=kestrel", "5", "1"], b"", kestrel_first_game(5)),
