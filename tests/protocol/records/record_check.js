@@ -326,12 +326,32 @@ for (const kind of ['B+', 'W+', 'B+R', 'W+R', 'B+F']) {
   // "hexgame: 記録のファイルを作れません：" in Shift_JIS, then the name.
   const message = Buffer.concat([
     Buffer.from('hexgame: ', 'latin1'),
-    Buffer.from('8b4c985e82cc83748340834383 8b82f08dec82ea82dc82b982f18146'.replace(/ /g, ''), 'hex'),
+    Buffer.from('8b4c985e82cc837483408343838b82f08dec82ea82dc82b982f18146', 'hex'),
     Buffer.from(missing + '\n', 'latin1'),
   ]);
   check(refused.stderr.equals(message),
         'an impossible file: the message on standard error, got ' + refused.stderr.toString('hex'));
   check(!fs.existsSync(path.dirname(missing)), 'an impossible file: nothing created');
+
+  // A record that cannot take its name after the game (a folder has it):
+  // reported after the game, status 2, the game's output unchanged, the
+  // temporary file removed.
+  const taken = recordPath('a_folder');
+  fs.mkdirSync(taken, {recursive: true});
+  const unwritten = run(['--record=' + taken, '5', '1'], '-1a\n');
+  const game = run(['5', '1'], '-1a\n');
+  check(unwritten.status === 2, `a name taken by a folder: exit status ${unwritten.status}`);
+  check(unwritten.stdout.equals(game.stdout), 'a name taken by a folder: the game is played as ever');
+  // "hexgame: 記録のファイルを書けません：" in Shift_JIS, then the name.
+  const notWritten = Buffer.concat([
+    Buffer.from('hexgame: ', 'latin1'),
+    Buffer.from('8b4c985e82cc837483408343838b82f08f9182af82dc82b982f18146', 'hex'),
+    Buffer.from(taken + '\n', 'latin1'),
+  ]);
+  check(unwritten.stderr.equals(notWritten),
+        'a name taken by a folder: the message, got ' + unwritten.stderr.toString('hex'));
+  check(!fs.existsSync(taken + '.tmp'), 'a name taken by a folder: no temporary file left');
+  check(fs.statSync(taken).isDirectory(), 'a name taken by a folder: the folder is left');
 }
 
 console.log(`${passed} passed, ${failed} failed`);
