@@ -187,7 +187,7 @@ TEST(Match, EveryPairOfPlayersPlaysWholeGamesWithEitherColourFirst) {
             const std::string black_name = computer_players[b].name;
             const std::string white_name = computer_players[w].name;
             // One process per colour serves every game of the pairing.
-            const std::vector<std::string> common = {"--level=1", "--think=0.05", "--htp"};
+            const std::vector<std::string> common = {"--level=1", "--think=0.01", "--htp"};
             std::vector<std::string> black_options = {"--opponent=" + black_name, "--seed=" + std::to_string(11 + b)};
             std::vector<std::string> white_options = {"--opponent=" + white_name, "--seed=" + std::to_string(23 + w)};
             black_options.insert(black_options.end(), common.begin(), common.end());

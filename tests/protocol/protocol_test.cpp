@@ -349,7 +349,7 @@ TEST_F(Engine, EveryPlayerPlaysEitherColourToTheEnd) {
                 option_seed_given = 1;
                 option_seed = static_cast<unsigned>(n * 2 + first);
                 option_level = 1;
-                option_think_ms = 50;
+                option_think_ms = 10;
                 start_engine_session();
                 ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
                 their_board theirs = empty_their_board(n);
