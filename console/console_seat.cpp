@@ -4,6 +4,7 @@
 #include "console/picture.h"
 #include "console/terminal.h"
 #include "core/board.h"
+#include "core/game_course.h"
 #include "core/line_input.h"
 
 namespace {
@@ -69,6 +70,7 @@ int human_move(int side, int /*last_col*/, int /*last_row*/) {
             // Nobody is left to type a move: the seat gives up. End the
             // prompt's line, so the final picture starts on a line of its own.
             out_char('\n');
+            course_input_ended = 1;
             return 0;
         }
         if (got == MOVE_UNREADABLE)

@@ -3,6 +3,7 @@
 #include "console/console_seat.h"
 #include "console/terminal.h"
 #include "core/board.h"
+#include "core/game_course.h"
 #include "core/turn_loop.h"
 #include "players/lane_walk.h"
 #include "players/roster.h"
@@ -17,5 +18,6 @@ void reset_game() {
     seat_moves[0] = human_move;
     seat_moves[1] = kestrel_move;
     reset_computer_players();
+    clear_course();
     forget_typed_ahead();
 }

@@ -11,6 +11,8 @@
 #include "core/options.h"
 #include "core/turn_loop.h"
 #include "players/roster.h"
+#include "protocol/engine.h"
+#include "protocol/sgf_record.h"
 
 namespace {
 
@@ -43,6 +45,10 @@ const char usage[] =
     "  --opponent=\x96\xbc\x91\x4f  \x91\x8a\x8e\xe8\x82\xcc\x83\x52\x83\x93\x83\x73\x83\x85\x81\x5b\x83\x5e\x81\x46kestrel\x81\x69\x8a\xf9\x92\xe8\x81\x6a\x81\x41random\n"
     // "  --seed=N        乱数の種。同じ種と同じ手なら同じ対局になります"
     "  --seed=N        \x97\x90\x90\x94\x82\xcc\x8e\xed\x81\x42\x93\xaf\x82\xb6\x8e\xed\x82\xc6\x93\xaf\x82\xb6\x8e\xe8\x82\xc8\x82\xe7\x93\xaf\x82\xb6\x91\xce\x8b\xc7\x82\xc9\x82\xc8\x82\xe8\x82\xdc\x82\xb7\n"
+    // "  --htp           エンジンのプロトコルで話す（盤のプログラムから使う）"
+    "  --htp           \x83\x47\x83\x93\x83\x57\x83\x93\x82\xcc\x83\x76\x83\x8d\x83\x67\x83\x52\x83\x8b\x82\xc5\x98\x62\x82\xb7\x81\x69\x94\xd5\x82\xcc\x83\x76\x83\x8d\x83\x4f\x83\x89\x83\x80\x82\xa9\x82\xe7\x8e\x67\x82\xa4\x81\x6a\n"
+    // "  --record=ファイル  対局を SGF の棋譜としてファイルに書く"
+    "  --record=\x83\x74\x83\x40\x83\x43\x83\x8b  \x91\xce\x8b\xc7\x82\xf0 SGF \x82\xcc\x8a\xfb\x95\x88\x82\xc6\x82\xb5\x82\xc4\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x8f\x91\x82\xad\n"
     // "  --help          この説明を出す"
     "  --help          \x82\xb1\x82\xcc\x90\xe0\x96\xbe\x82\xf0\x8f\x6f\x82\xb7\n"
     // "  --version       版を出す"
@@ -61,6 +67,13 @@ const char unknown_option[] =
 // "hexgame: オプションの値が使えません：%.120s\n"
 const char bad_option_value[] =
     "hexgame: \x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xcc\x92\x6c\x82\xaa\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81\x46%.120s\n";
+// A record file that cannot be created before the game, or written after it.
+// "hexgame: 記録のファイルを作れません：%.200s\n"
+const char record_not_created[] =
+    "hexgame: \x8b\x4c\x98\x5e\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8d\xec\x82\xea\x82\xdc\x82\xb9\x82\xf1\x81\x46%.200s\n";
+// "hexgame: 記録のファイルを書けません：%.200s\n"
+const char record_not_written[] =
+    "hexgame: \x8b\x4c\x98\x5e\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8f\x91\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x81\x46%.200s\n";
 // The narrow-terminal notice, with the terminal's columns and the picture's.
 const char narrow_terminal[] =
     // "端末の幅は %d 桁ですが、この盤には %d 桁が必要です。"
@@ -108,6 +121,13 @@ void refuse_option(const char *message) {
     out_notice(usage);
 }
 
+// Says on standard error that the record file cannot be made or written.
+void report_record(const char *message) {
+    char notice[sizeof record_not_created + 208];
+    std::snprintf(notice, sizeof notice, message, option_record);
+    out_notice(notice);
+}
+
 }  // namespace
 
 int choose_first_seat(const char *argument) {
@@ -133,19 +153,33 @@ int start_game(int argc, char **argv) {
     default:
         break;
     }
+    if (option_htp)
+        return run_engine();
+    // The record's file is made before anything is played, or not at all.
+    if (option_record != nullptr && !open_record(option_record)) {
+        report_record(record_not_created);
+        return 2;
+    }
     // The computer seat: the lane walk unless another player was asked for.
     const computer_player *opponent = find_computer_player(option_opponent);
     seat_names[1] = opponent->name;
     seat_moves[1] = opponent->move;
     const char *size_argument = first_argument < argc ? argv[first_argument] : nullptr;
     const char *seat_argument = first_argument + 1 < argc ? argv[first_argument + 1] : nullptr;
-    if (!settle_size(size_argument))
+    if (!settle_size(size_argument)) {
+        drop_record();  // no game, no record
         return 1;
+    }
     setup_board(board_size, board);
     warn_if_narrow(terminal_columns(), picture_width(board_size));
     int first = choose_first_seat(seat_argument);
     int second = 1 - first;
     out_format(seating_line, glyph_for(seat_sides[first]), seat_names[first],
                 glyph_for(seat_sides[second]), seat_names[second]);
-    return play_game(first);
+    int status = play_game(first);
+    if (option_record != nullptr && !finish_record(seat_sides[first])) {
+        report_record(record_not_written);
+        status = 2;
+    }
+    return status;
 }

@@ -8,8 +8,11 @@
 int choose_first_seat(const char *argument);
 
 // Plays the one game of a run: size from argument 1 or the size prompt, first
-// seat from argument 2, the seating line, then the turn loop. Returns the exit
-// status, 1 after every game and when the input ends at the size prompt.
+// seat from argument 2, the seating line, then the turn loop, and with
+// --record the game's record. With --htp it speaks the engine protocol
+// instead. Returns the exit status: 1 after every game and when the input
+// ends at the size prompt; 0 after the protocol; 2 for a refused option and
+// for a record that cannot be made or written.
 int start_game(int argc, char **argv);
 
 #endif

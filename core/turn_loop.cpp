@@ -5,6 +5,7 @@
 #include "console/picture.h"
 #include "console/terminal.h"
 #include "core/connection.h"
+#include "core/game_course.h"
 #include "players/lane_walk.h"
 
 const char *seat_names[SEATS] = {"human", "kestrel"};  // display names
@@ -31,6 +32,8 @@ int play_game(int first_seat) {
         const int side = seat_sides[seat];
         const int other = 1 - seat;
         if (seat_moves[seat](side, previous_col, previous_row) == 0) {
+            course_end = COURSE_GAVE_UP;
+            course_end_side = side;
             // The other seat's last stone keeps its highlight in this picture.
             render_board(board_size);
             out_format(forfeit_message, glyph_for(side), seat_names[seat],
@@ -38,9 +41,12 @@ int play_game(int first_seat) {
                         glyph_for(seat_sides[other]), seat_names[other]);
             return 1;
         }
+        add_course_move(side, last_col, last_row);
         if (placements > 0)
             board[previous_row][previous_col] = seat_sides[other];
         if (detect_connection(side, board_size)) {
+            course_end = COURSE_CONNECTED;
+            course_end_side = side;
             mark_winning_path(side, board_size);
             render_board(board_size);
             out_format(win_message, glyph_for(side), seat_names[seat]);

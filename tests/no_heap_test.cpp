@@ -132,6 +132,32 @@ TEST(NoHeap, AWholeGameAllocatesNothing) {
     }
 }
 
+// The engine protocol allocates nothing either: a session of many games,
+// every command, both colours, undo, the largest board's picture and a line
+// too long to read whole; with each player of the roster's first two.
+TEST(NoHeap, AProtocolSessionAllocatesNothing) {
+    std::string why;
+    if (!valgrind_usable(why))
+        GTEST_SKIP() << why;
+    std::string commands =
+        "protocol_version\nname\nversion\nlist_commands\nknown_command play\n"
+        "boardsize 11\ngenmove b\ngenmove w\nplay b a1\ngenmove b\nundo\nundo\nshowboard\n"
+        "final_score\nhexgui-analyze_commands\nfoo\nplay b z99\n" +
+        std::string(3000, 'x') + "\nclear_board\nboardsize 26 26\n";
+    for (int i = 0; i < 20; i++)
+        commands += "genmove b\ngenmove w\n";
+    commands += "showboard\nboardsize 3\ngenmove w\nundo\nplay b a1\nplay b a2\nplay b a3\nfinal_score\nquit\n";
+    for (const char *opponent : {"--opponent=kestrel", "--opponent=random"}) {
+        SCOPED_TRACE(opponent);
+        counted_run counted = run_counted(program, {"--htp", opponent, "--seed=7"}, commands);
+        ASSERT_FALSE(counted.run.timed_out);
+        EXPECT_EQ(counted.run.exit_status, 0) << "99 means valgrind found a memory error\n" << counted.log;
+        ASSERT_TRUE(counted.heap.found) << "no heap summary in the valgrind log:\n" << counted.log;
+        EXPECT_EQ(counted.heap.allocs, 0) << counted.log;
+        EXPECT_NE(counted.run.output.find("= B+\n\n"), std::string::npos) << "the last game was not played";
+    }
+}
+
 // The same count taken on a program that does allocate: the measurement sees
 // allocations when there are some.
 TEST(NoHeap, TheCountSeesAllocationsWhereThereAreSome) {

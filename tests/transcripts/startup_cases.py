@@ -41,6 +41,8 @@ USAGE = (
     "オプション（サイズより前に）：\n"
     "  --opponent=名前  相手のコンピュータ：kestrel（既定）、random\n"
     "  --seed=N        乱数の種。同じ種と同じ手なら同じ対局になります\n"
+    "  --htp           エンジンのプロトコルで話す（盤のプログラムから使う）\n"
+    "  --record=ファイル  対局を SGF の棋譜としてファイルに書く\n"
     "  --help          この説明を出す\n"
     "  --version       版を出す\n"
     "環境変数（端末に出すときだけ効きます）：\n"
@@ -141,6 +143,12 @@ CASES = {
     "startup_option_bad_value": (["--seed=-1", "5"], b"", "", 2, bad_value("--seed=-1")),
     "startup_option_unknown_after_option": (["--seed=3", "--htpx", "5"], b"", "", 2,
                                             unknown_option("--htpx")),
+    # A record file that cannot be created is refused before the game, and
+    # nothing is played. With a file that can be, standard output is the
+    # game's own (the record is checked in tests/protocol/records).
+    "startup_option_record_cannot_create": (
+        ["--record=/no-such-folder-of-hexgame/game.sgf", "5"], b"1a\n", "", 2,
+        "hexgame: 記録のファイルを作れません：/no-such-folder-of-hexgame/game.sgf\n"),
     # Options end at the size, or after a lone "--"; what follows keeps its
     # meaning.
     "startup_option_then_size": (["--opponent=kestrel", "5", "1"], b"", kestrel_first_game(5)),

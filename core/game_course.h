@@ -1,0 +1,36 @@
+// The course of the game being played: every stone in the order it was
+// placed, and how the game ended. The turn loop and the engine protocol
+// write it; the game record reads it. Fixed arrays: nothing is allocated.
+#ifndef HEXGAME_CORE_GAME_COURSE_H
+#define HEXGAME_CORE_GAME_COURSE_H
+
+#include "core/board.h"
+
+// Every playing cell takes one stone at most, so a game has at most this
+// many moves.
+constexpr int MAX_MOVES = MAX_SIZE * MAX_SIZE;
+
+struct course_move {
+    int side;  // 1 or 2
+    int col;
+    int row;
+};
+
+// How the game ended.
+constexpr int COURSE_PLAYING = 0;    // not ended (yet)
+constexpr int COURSE_CONNECTED = 1;  // course_end_side joined its edges
+constexpr int COURSE_GAVE_UP = 2;    // course_end_side's move function gave up
+
+extern course_move course_moves[MAX_MOVES];  // the stones, first one first
+extern int course_length;                    // moves in course_moves
+extern int course_end;                       // COURSE_PLAYING, _CONNECTED or _GAVE_UP
+extern int course_end_side;                  // the side that won or gave up
+extern int course_input_ended;  // 1 when the console seat found no more input
+
+// Forgets every move and the ending.
+void clear_course();
+
+// Appends a stone; ignored beyond MAX_MOVES, which no game reaches.
+void add_course_move(int side, int col, int row);
+
+#endif
