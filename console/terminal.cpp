@@ -108,15 +108,21 @@ void emit(std::FILE *stream, int encodes, int colours, const char *text, int len
             std::memcpy(out + used, colour, std::strlen(colour));
             used += static_cast<int>(std::strlen(colour));
         }
-        if (encodes) {
-            used += encode_text(text + done, size, out + used, ENCODED_ROOM);
-        } else {
+        int n = size;
+        if (encodes)
+            n = encode_text(text + done, size, out + used, ENCODED_ROOM);
+        else
             std::memcpy(out + used, text + done, static_cast<std::size_t>(size));
-            used += size;
-        }
+        used += n;
         if (colour != nullptr) {
+            // The blank that pads a stone stays out of its colour.
+            const bool padded = encodes && n > 1 && out[used - 1] == ' ';
+            if (padded)
+                used--;
             std::memcpy(out + used, colour_reset, sizeof colour_reset - 1);
             used += static_cast<int>(sizeof colour_reset - 1);
+            if (padded)
+                out[used++] = ' ';
         }
         done += size;
     }
