@@ -41,11 +41,13 @@ USAGE = (
     "オプション（サイズより前に）：\n"
     "  --opponent=名前  相手のコンピュータ：kestrel（既定）、random\n"
     "  --seed=N        乱数の種。同じ種と同じ手なら同じ対局になります\n"
+    "  --color=いつ    石の色：auto（既定、端末のときだけ）、always、never\n"
     "  --help          この説明を出す\n"
     "  --version       版を出す\n"
     "環境変数（端末に出すときだけ効きます）：\n"
-    "  HEXGAME_AMBIGUOUS_WIDTH=1 か 2  ○☆●★ を端末が何桁で表示するか（既定は端末に尋ねる）\n"
+    "  HEXGAME_AMBIGUOUS_WIDTH=1 か 2  ○☆●★ を端末が何桁で表示するか（既定は端末に尋ねる。答えない端末では 2 秒待つ）\n"
     "  HEXGAME_RAW_SJIS=1              端末にも Shift_JIS のバイトをそのまま出す\n"
+    "  NO_COLOR=1                      石に色を付けない（--color=always のときを除く）\n"
 )
 VERSION = "hexgame 1.1.0\n"
 
