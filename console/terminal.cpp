@@ -245,6 +245,16 @@ int fill_line() {
     return 1;
 }
 
+// Whether the store holds a byte, refilled as often as a part cleans to
+// nothing; 0 at the end of input.
+int line_waiting() {
+    while (line_start == line_end) {
+        if (!fill_line())
+            return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 const char *terminal_charset(const char *codeset) {
@@ -469,17 +479,19 @@ char *in_line(char *buffer, int size) {
     if (input_controls == INPUT_AS_IS && typed_ahead_start == typed_ahead_end &&
         line_start == line_end)
         return std::fgets(buffer, size, stdin);
-    while (line_start == line_end) {
-        if (!fill_line())
-            return nullptr;
-    }
+    // From the store, refilled as it runs out: a line longer than the store
+    // is handed out in the same pieces as a shorter one.
     int length = 0;
-    while (line_start < line_end && length < size - 1) {
+    while (length < size - 1) {
+        if (!line_waiting())
+            break;
         const char byte = line_store[line_start++];
         buffer[length++] = byte;
         if (byte == '\n')
             break;
     }
+    if (length == 0)
+        return nullptr;
     buffer[length] = '\0';
     return buffer;
 }
