@@ -88,6 +88,43 @@ TEST(SjisCharacters, AmbiguousWidthCharacters) {
         EXPECT_EQ(sjis_ambiguous(r.lead, r.trail), r.ambiguous) << r.name;
 }
 
+// The table of ambiguous characters against Unicode's East Asian Width of
+// every double-byte character of the code page (tests/data/cp932_widths.txt,
+// written from Python's cp932 codec and unicodedata, and checked against
+// them by the test data.cp932_widths): ambiguous exactly when neither Wide
+// nor Fullwidth.
+TEST(SjisCharacters, AmbiguousTableMatchesEastAsianWidth) {
+    std::FILE *file = std::fopen(HEXGAME_CP932_WIDTHS, "r");
+#ifdef _WIN32
+    if (file == nullptr)
+        GTEST_SKIP() << "the data file is not reachable from here: " << HEXGAME_CP932_WIDTHS;
+#endif
+    ASSERT_NE(file, nullptr) << HEXGAME_CP932_WIDTHS;
+    char line[128];
+    int characters = 0;
+    int ambiguous = 0;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (line[0] == '#')
+            continue;
+        unsigned code = 0;
+        char width[4] = "";
+        unsigned unicode = 0;
+        ASSERT_EQ(std::sscanf(line, "%4x %3s %x", &code, width, &unicode), 3) << line;
+        const bool wide = std::strcmp(width, "W") == 0 || std::strcmp(width, "F") == 0;
+        EXPECT_EQ(sjis_ambiguous(static_cast<unsigned char>(code >> 8),
+                                 static_cast<unsigned char>(code & 0xFF)),
+                  wide ? 0 : 1)
+            << std::hex << "code " << code << ", U+" << unicode << ", width " << width;
+        characters++;
+        ambiguous += wide ? 0 : 1;
+    }
+    std::fclose(file);
+    // The whole code page: its 7915 characters and 1880 of private use,
+    // less codes that Python maps nowhere.
+    EXPECT_GT(characters, 9500);
+    EXPECT_GT(ambiguous, 2000);
+}
+
 // Of the glyphs the picture draws, exactly the circles, stars, the diamond and
 // the square are of ambiguous width; every other one is wide everywhere.
 TEST(SjisCharacters, AmbiguousGlyphsOfThePicture) {
