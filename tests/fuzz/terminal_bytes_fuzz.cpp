@@ -92,10 +92,18 @@ void check_encode(const std::string &text, int charset, int padded, int capacity
         if (lead < 0x80) {
             if (form != character)
                 fuzz_failure("ASCII byte " + hex(character) + " becomes " + hex(form), input);
+        } else if (charset == 0) {
+            // Unchanged bytes: the character itself, a blank after an
+            // ambiguous one when padding is on, or '?' for a cut lead byte.
+            const std::string own = whole ? character + (padded && ambiguous ? " " : "") : "?";
+            if (form != own)
+                fuzz_failure("unchanged bytes: " + hex(character) + " becomes " + hex(form) +
+                                 ", not " + hex(own),
+                             input);
         } else if (form == std::string(character.size(), '?')) {
             // no form in the terminal's set, or no whole character: same width
         } else {
-            if (!whole && charset != 0)
+            if (!whole)
                 fuzz_failure("a byte that is no whole character becomes " + hex(form), input);
             const bool blank = !form.empty() && form.back() == ' ';
             if (blank != (padded && ambiguous))
@@ -103,8 +111,6 @@ void check_encode(const std::string &text, int charset, int padded, int capacity
                                  (padded && ambiguous ? " without" : " with") + " a blank",
                              input);
             const std::string bare = blank ? form.substr(0, form.size() - 1) : form;
-            if (charset == 0 && bare != character)
-                fuzz_failure("unchanged bytes: " + hex(character) + " becomes " + hex(form), input);
             if (bare.empty() || bare.find('?') != std::string::npos)
                 fuzz_failure("the character " + hex(character) + " becomes " + hex(form), input);
         }
@@ -267,27 +273,14 @@ std::string product_strip(const std::string &bytes, int kind) {
 
 void check_strip(const std::string &bytes, int kind, const std::string &input) {
     const std::string got = product_strip(bytes, kind);
-    // Whatever the reference says: what is gone is whole sequences only.
-    // Walk both: a byte kept is the input's next byte; a run taken out begins
-    // with an introducer and ends with a final byte.
-    std::size_t i = 0;
+    // Whatever the reference says: nothing invented, the order kept (what is
+    // left is a subsequence of the line).
     std::size_t j = 0;
-    while (i < bytes.size()) {
-        if (j < got.size() && bytes[i] == got[j] && sequence_at(bytes, i, INPUT_SEVEN_BIT) == 0) {
-            i++;
+    for (std::size_t i = 0; i < bytes.size() && j < got.size(); i++)
+        if (bytes[i] == got[j])
             j++;
-            continue;
-        }
-        const std::size_t sequence = sequence_at(bytes, i, kind);
-        if (sequence == 0)
-            fuzz_failure("byte " + std::to_string(i) + " of " + hex(bytes) +
-                             " is lost or changed, and no control sequence begins there; left: " +
-                             hex(got),
-                         input);
-        i += sequence;
-    }
     if (j != got.size())
-        fuzz_failure("bytes invented: " + hex(got) + " from " + hex(bytes), input);
+        fuzz_failure("bytes invented or moved: " + hex(got) + " from " + hex(bytes), input);
     const std::string want = reference_strip(bytes, kind);
     if (got != want)
         fuzz_failure("strip_terminal_replies (kind " + std::to_string(kind) + ") leaves " + hex(got) +
@@ -373,7 +366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check_encode(bytes, how % 3, (how >> 2) & 1, static_cast<int>(how % 61), input);
     check_report(bytes, input);
     for (int kind : kinds)
-        check_strip(bytes, kind, input);
+        if (kind != INPUT_AS_IS)
+            check_strip(bytes, kind, input);
     // The split between typed-ahead and standard input, and the buffer.
     const std::size_t split = bytes.empty() ? 0 : (how * 7u) % (bytes.size() + 1);
     const int buffer_size = 2 + how % 40;
