@@ -161,6 +161,10 @@ TEST(EncodeText, UnchangedBytesGetBlanksAfterAmbiguousCharacters) {
     const std::string line = "\x82\x60\x81\x9b\x81\x45\x81\x9c\x82\x60 vs";  // "Ａ○・●Ａ vs"
     EXPECT_EQ(shown(encoded(line, 0)), shown(line));
     EXPECT_EQ(shown(encoded(line, 1)), shown("\x82\x60\x81\x9b \x81\x45\x81\x9c \x82\x60 vs"));
+    // A lead byte without its trail is no character: it never reaches the
+    // terminal alone, where it would join the next byte written.
+    EXPECT_EQ(shown(encoded("a\x81", 1)), shown("a?"));
+    EXPECT_EQ(shown(encoded("\x81", 0)), shown("?"));
 }
 
 #ifndef _WIN32

@@ -24,6 +24,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -77,7 +78,7 @@ class Terminal:
     standard output (and standard error, unless given). Echo is off, so the
     master reads only what the game writes (unless a subclass sets echo)."""
 
-    def __init__(self, args, env, stdin_path=None, columns=200, stderr_pipe=False):
+    def __init__(self, args, env, stdin_path=None, columns=200, stderr_pipe=False, program=None):
         self.master, self.slave = os.openpty()
         attrs = termios.tcgetattr(self.slave)
         if not getattr(self, "echo", False):
@@ -95,7 +96,7 @@ class Terminal:
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
         self.process = subprocess.Popen(
-            [GAME] + args, env=env, stdin=stdin if stdin else slave, stdout=slave,
+            [program or GAME] + args, env=env, stdin=stdin if stdin else slave, stdout=slave,
             stderr=subprocess.PIPE if stderr_pipe else slave, preexec_fn=child_setup,
             close_fds=True)
         if stdin:
@@ -494,6 +495,9 @@ def check_late_answer_not_shown():
     check("an answer 0.8 s late: never echoed, the width right",
           game == wide and b"^[" not in terminal.output and status == 1,
           first_difference(wide, game))
+    check("an answer 0.8 s late: echo and line editing off while the game waits",
+          terminal.quiet_while_asked and all(terminal.quiet_while_asked),
+          repr(terminal.quiet_while_asked))
 
 
 def check_notice_in_one_write():
@@ -515,6 +519,133 @@ def check_notice_in_one_write():
         writes = [line for line in f if line.startswith("write(2,")]
     check("the narrow-terminal notice goes out in one write", len(writes) == 1,
           "%d writes to standard error:\n%s" % (len(writes), "".join(writes[:5])))
+
+
+# A small job-control shell, the session leader of the terminal: it starts
+# the game in a process group of its own, in the foreground or the
+# background, and when the game stops (Ctrl-Z, or a background process
+# touching the terminal's modes) writes to its standard error whether the
+# terminal was in line mode then, and lets the game go on in the foreground.
+JOB_SHELL = r"""
+import os, signal, sys, termios
+where, game = sys.argv[1], sys.argv[2:]
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+ready_r, ready_w = os.pipe()
+child = os.fork()
+if child == 0:
+    os.setpgid(0, 0)
+    os.close(ready_w)
+    os.read(ready_r, 1)
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(game[0], game)
+os.setpgid(child, child)
+tty = os.open("/dev/tty", os.O_RDWR)
+if where == "foreground":
+    os.tcsetpgrp(tty, child)
+os.write(ready_w, b"x")
+while True:
+    _, status = os.waitpid(child, os.WUNTRACED)
+    if os.WIFSTOPPED(status):
+        canonical = bool(termios.tcgetattr(tty)[3] & termios.ICANON)
+        sys.stderr.write("stopped by %d, line mode %s\n" % (os.WSTOPSIG(status), canonical))
+        sys.stderr.flush()
+        os.tcsetpgrp(tty, child)
+        os.killpg(child, signal.SIGCONT)
+        continue
+    os.tcsetpgrp(tty, os.getpgrp())
+    sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
+"""
+
+
+class JobTerminal(AnsweringTerminal):
+    """The game under JOB_SHELL, in the foreground or the background."""
+
+    def __init__(self, args, env, where, **kwargs):
+        AnsweringTerminal.__init__(self, ["-c", JOB_SHELL, where, GAME] + args, env,
+                                   stderr_pipe=True, program=sys.executable, **kwargs)
+
+
+def check_job_control():
+    sjis = piped_game()
+    narrow = terminal_text(sjis, True).encode("utf-8")
+    # Ctrl-Z while the game waits for the answer: the game stops only once
+    # the terminal is back in line mode with echo, and plays on after.
+    terminal = JobTerminal(["5"], game_env(LC_ALL="C.UTF-8"), "foreground", ambiguous=1,
+                           delay=0.5)
+    terminal.read_until(PROBE_REQUEST, 5)
+    terminal.type(b"\x1a")
+    terminal.read_until(SEATING, 10)
+    terminal.type(MOVES)
+    status = terminal.finish()
+    stops = terminal.stderr.decode("latin-1")
+    check("Ctrl-Z during the question: the game stops after the terminal's modes are back",
+          "stopped by %d, line mode True" % signal.SIGTSTP in stops and "False" not in stops
+          and status == 1, "status %s; %s" % (status, stops))
+    check("Ctrl-Z during the question: the game plays on", after_probe(terminal.output) == narrow,
+          first_difference(narrow, after_probe(terminal.output)))
+
+    # A game started in the background does not touch the terminal's modes
+    # (it would be stopped for it) and asks nothing.
+    moves_file = os.path.join(WORK, "moves")
+    with open(moves_file, "wb") as f:
+        f.write(MOVES)
+    terminal = JobTerminal(["5"], game_env(LC_ALL="C.UTF-8"), "background", ambiguous=2,
+                           stdin_path=moves_file)
+    status = terminal.finish()
+    check("a game in the background: no question, never stopped, one column",
+          status == 1 and not terminal.stderr and terminal.output == narrow,
+          "status %s, %r; %s" % (status, terminal.stderr, first_difference(narrow, terminal.output)))
+
+
+def check_many_keys_before_the_answer():
+    """More keys typed during the question than it reads: what it leaves in
+    the terminal is still read by the game (restoring the modes throws no
+    input away)."""
+    junk = b"x" * 5000 + b"\n"
+    sjis = piped_game(junk + MOVES)
+    narrow = terminal_text(sjis, True).encode("utf-8")
+    terminal = AnsweringTerminal(["5"], game_env(LC_ALL="C.UTF-8"), answers=False)
+    terminal.read_until(PROBE_REQUEST, 5)
+    terminal.type(junk + MOVES)
+    status = terminal.finish(10)
+    game = after_probe(terminal.output)
+    check("keys beyond what the question reads are kept", status == 1 and game == narrow,
+          "status %s; %s" % (status, first_difference(narrow, game)))
+
+
+def built_locale(name, source, charmap):
+    """A locale built here into WORK/locale, or None."""
+    if not shutil.which("localedef") or not os.path.exists("/usr/share/i18n/locales/" + source):
+        return None
+    path = os.path.join(WORK, "locale")
+    os.makedirs(path, exist_ok=True)
+    subprocess.run(["localedef", "-c", "-i", source, "-f", charmap, os.path.join(path, name)],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return path if os.path.exists(os.path.join(path, name, "LC_CTYPE")) else None
+
+
+def check_locales():
+    """A locale whose set cannot hold the texts gets UTF-8; a Shift_JIS one
+    gets the bytes unchanged, with the blanks after ambiguous characters
+    where the terminal shows them one column wide."""
+    sjis = piped_game()
+    for name, source, charmap, width, want in (
+            ("en_US.ISO-8859-1", "en_US", "ISO-8859-1", "2",
+             terminal_text(sjis, False).encode("utf-8")),
+            ("ja_JP.SJIS", "ja_JP", "SHIFT_JIS", "1",
+             terminal_text(sjis, True).replace("\u301c", "\uff5e").encode("cp932")),
+            ("ja_JP.SJIS", "ja_JP", "SHIFT_JIS", "2", sjis.replace(b"\n", b"\r\n"))):
+        path = built_locale(name, source, charmap)
+        if path is None:
+            print("note: the locale %s could not be built; not checked" % name)
+            continue
+        terminal = Terminal(["5"], game_env(LOCPATH=path, LC_ALL=name,
+                                            HEXGAME_AMBIGUOUS_WIDTH=width))
+        terminal.read_until(SEATING if charmap != "SHIFT_JIS" else "先手".encode("cp932"), 5)
+        terminal.type(MOVES)
+        status = terminal.finish()
+        check("%s, %s columns: the game as that terminal shows it" % (name, width),
+              status == 1 and terminal.output == want, first_difference(want, terminal.output))
 
 
 def check_narrow_notice():
@@ -556,6 +687,9 @@ def main():
     check_probe()
     check_replies_never_moves()
     check_late_answer_not_shown()
+    check_job_control()
+    check_many_keys_before_the_answer()
+    check_locales()
     check_narrow_notice()
     check_notice_in_one_write()
     print("%d passed, %d failed" % (passes, len(failures)))
