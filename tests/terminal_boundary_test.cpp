@@ -220,6 +220,14 @@ TEST(UseCharset, SetsThatCannotShowTheGameAreRefused) {
     // Refused: the bytes stay unchanged.
     EXPECT_EQ(shown(encoded("\x81\x9b", 0)), shown("\x81\x9b"));
 
+    // A character that fails in a set with shift states leaves the converter
+    // as it found it: the next character is written as it is on its own
+    // ("～" fails in ISO-2022-JP-3 after the converter has shifted).
+    ASSERT_EQ(use_charset("ISO-2022-JP-3"), 1);
+    const std::string circle_alone = encoded("\x81\x9b", 0);
+    EXPECT_EQ(shown(circle_alone), shown("\x1b$B!{\x1b(B"));
+    EXPECT_EQ(shown(encoded("\x81\x60\x81\x9b", 0)), shown("??" + circle_alone));
+
     ASSERT_EQ(use_charset("EUC-JP"), 1);
     // "○～": the full-width tilde has its own code in EUC-JP.
     EXPECT_EQ(shown(encoded("\x81\x9b\x81\x60", 1)), shown("\xa1\xfb \x8f\xa2\xb7"));
