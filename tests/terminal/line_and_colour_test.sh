@@ -46,7 +46,7 @@ play() {
     for move in $moves; do
         k=$((k + 1))
         tries=0
-        until [ "$(tmux_run capture-pane -p -t "$name" | grep -c $'\xe3\x81\xae\xe7\x95\xaa')" -ge "$k" ] ||
+        until [ "$(tmux_run capture-pane -p -S - -t "$name" | grep -c $'\xe3\x81\xae\xe7\x95\xaa')" -ge "$k" ] ||
             [ $tries -ge 300 ]; do
             sleep 0.1
             tries=$((tries + 1))
