@@ -21,7 +21,8 @@
 // the terminal gives a character of ambiguous width (the circles and stars),
 // instead of asking the terminal; HEXGAME_RAW_SJIS=1 sends the game's
 // Shift_JIS bytes to the terminal unchanged. Neither changes what a pipe or a
-// file receives.
+// file receives. NO_COLOR (any value but the empty one) turns colour off
+// unless --color=always asks for it.
 constexpr const char *AMBIGUOUS_WIDTH_SETTING = "HEXGAME_AMBIGUOUS_WIDTH";
 constexpr const char *RAW_SJIS_SETTING = "HEXGAME_RAW_SJIS";
 
