@@ -115,14 +115,9 @@ void emit(std::FILE *stream, int encodes, int colours, const char *text, int len
             std::memcpy(out + used, text + done, static_cast<std::size_t>(size));
         used += n;
         if (colour != nullptr) {
-            // The blank that pads a stone stays out of its colour.
-            const bool padded = encodes && n > 1 && out[used - 1] == ' ';
-            if (padded)
-                used--;
+            // After the blank that may pad the stone: a blank shows no colour.
             std::memcpy(out + used, colour_reset, sizeof colour_reset - 1);
             used += static_cast<int>(sizeof colour_reset - 1);
-            if (padded)
-                out[used++] = ' ';
         }
         done += size;
     }

@@ -105,6 +105,16 @@ def kestrel_first_game(n):
     return KESTREL_FIRST + board + MOVE_PROMPT + "\n" + board + forfeit("１", "Ａ")
 
 
+# --color=always: each stone wrapped in its side's colour, the highlighted
+# ones bold and bright, and nothing else changed.
+STONE_COLOURS = {CIRCLE: "36", BLACK_CIRCLE: "1;96", STAR: "31", BLACK_STAR: "1;91"}
+
+
+def coloured(text):
+    return "".join("\x1b[%sm%s\x1b[0m" % (STONE_COLOURS[ch], ch) if ch in STONE_COLOURS else ch
+                   for ch in text)
+
+
 def prompts(times):
     return SIZE_PROMPT * times
 
@@ -135,6 +145,9 @@ CASES = {
     "startup_option_help": (["--help"], b"", USAGE, 0),
     "startup_option_help_then_size": (["--help", "5"], b"-1a\n", USAGE, 0),
     "startup_option_version": (["--version"], b"", VERSION, 0),
+    # Colour through a pipe only when asked for; the picture's bytes between.
+    "startup_option_color_always": (["--color=always", "3", "1"], b"", coloured(kestrel_first_game(3))),
+    "startup_option_color_never": (["--color=never", "3", "1"], b"", kestrel_first_game(3)),
     # Any other argument keeps its meaning: a size that is no number, a seat.
     "startup_option_help_as_seat": (["5", "--help"], b"", human_first_game(5)),
     # An option that does not exist, or a value an option cannot take, is
