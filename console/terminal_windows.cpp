@@ -3,10 +3,11 @@
 // new line at LF). A console is switched to code page 932 for the game, the
 // game's own, and switched back when the game ends, however it ends; a pipe
 // or a file gets no console call at all. Standard input keeps the C
-// library's text mode: CR LF reads as LF, and Ctrl-Z ends the input. Colour
-// on a console is written as the same escape sequences as elsewhere, with
-// the console's virtual terminal processing switched on for the game and
-// switched back with the code pages; a console that cannot do it gets none.
+// library's text mode: CR LF reads as LF, and Ctrl-Z ends the input. Colour,
+// when --color=always asks for it, is written as the same escape sequences
+// as elsewhere; on a console with its virtual terminal processing switched
+// on for the game and switched back with the code pages, and a console that
+// cannot do it gets none.
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
@@ -88,10 +89,10 @@ void terminal_start() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     const bool console = is_console(STD_OUTPUT_HANDLE);
-    // A console has no TERM of its own; one set (a dumb one) still counts.
-    const char *term = std::getenv("TERM");
-    output_colours = colour_wanted(option_color, console, term != nullptr ? term : "console",
-                                   std::getenv("NO_COLOR"));
+    // Colour only when asked for: Wine's console garbles colour sequences
+    // between double-byte characters, and the consoles of Windows itself are
+    // not tested here, so auto leaves a console uncoloured.
+    output_colours = colour_wanted(option_color, 0, nullptr, std::getenv("NO_COLOR"));
     if (!console)
         return;  // a pipe or a file: no console setting is touched
 

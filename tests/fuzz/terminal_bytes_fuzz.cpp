@@ -363,7 +363,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string bytes = input.substr(1);
     static const int kinds[] = {INPUT_AS_IS, INPUT_SEVEN_BIT, INPUT_UTF8, INPUT_SJIS, INPUT_EUC};
 
-    check_encode(bytes, how % 3, (how >> 2) & 1, static_cast<int>(how % 61), input);
+#ifdef _WIN32
+    const int charsets = 1;  // a console shows the game's own bytes: no other set
+#else
+    const int charsets = 3;
+#endif
+    check_encode(bytes, how % charsets, (how >> 2) & 1, static_cast<int>(how % 61), input);
     check_report(bytes, input);
     for (int kind : kinds)
         if (kind != INPUT_AS_IS)
