@@ -9,11 +9,18 @@ script as the terminal.
   in the terminal's character set, with a blank after each character of
   ambiguous East Asian width where the terminal shows those one column
   wide, and CR LF where the terminal's output processing makes LF so.
-- The width probe: a terminal that answers one column or two, one that
-  never answers, one that answers late, and moves typed before the answer.
-  No answer byte may reach the game as input, and no typed byte may be lost.
+- The width probe, played by a terminal that follows its cursor: answers of
+  one column or two, at once, 0.8 s late or never; text already on the line
+  (only the circle is erased); moves typed before or with the answer; input
+  from a file (nothing typed on the terminal kept); Ctrl-Z while it waits and
+  a game in the background (under a small job-control shell); more keys than
+  the question reads; echo and line editing off while it waits. No answer
+  byte may reach the game as input, and no typed byte may be lost.
+- An 8-bit xterm that answers every 0x9A byte with its identity, through a
+  whole game; a late answer with echo on, never shown.
+- Locales whose set needs UTF-8 (ISO-8859-1) or keeps Shift_JIS, built here.
 - The notice on standard error when the terminal is narrower than the
-  picture.
+  picture, in one write (counted with strace where it is installed).
 
 Usage: pty_check.py HEXGAME TRANSCRIPTS_DIR WORK_DIR
 Exit status 0 when every check passed, 1 otherwise, 77 when the system
