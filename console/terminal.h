@@ -4,7 +4,9 @@
 // gets exactly the game's bytes. A terminal gets the same text in its own
 // character set, each character of ambiguous width followed by a blank where
 // the terminal shows such characters one column wide, so that every glyph
-// keeps the two columns the picture counts on.
+// keeps the two columns the picture counts on. With colour asked for
+// (--color, NO_COLOR), the stones are wrapped in colour sequences; no other
+// part of the game writes any.
 #ifndef HEXGAME_CONSOLE_TERMINAL_H
 #define HEXGAME_CONSOLE_TERMINAL_H
 
@@ -19,7 +21,8 @@
 // the terminal gives a character of ambiguous width (the circles and stars),
 // instead of asking the terminal; HEXGAME_RAW_SJIS=1 sends the game's
 // Shift_JIS bytes to the terminal unchanged. Neither changes what a pipe or a
-// file receives.
+// file receives. NO_COLOR (any value but the empty one) turns colour off
+// unless --color=always asks for it.
 constexpr const char *AMBIGUOUS_WIDTH_SETTING = "HEXGAME_AMBIGUOUS_WIDTH";
 constexpr const char *RAW_SJIS_SETTING = "HEXGAME_RAW_SJIS";
 
@@ -43,12 +46,14 @@ void out_notice(const char *text);
 
 // Reads one line from standard input like fgets: at most size - 1 bytes,
 // up to and including a newline. Bytes that the start-up took from the
-// terminal ahead of the game come first. Returns buffer, or nullptr when no
+// terminal ahead of the game come first. A line read from a terminal holds
+// no control sequence (a terminal's answers, the arrow keys): each is taken
+// out whole before the line is handed on. Returns buffer, or nullptr when no
 // line comes.
 char *in_line(char *buffer, int size);
 
-// Throws away what was read from the terminal ahead of the game and any
-// late answer still expected, as before the start-up.
+// Throws away what was read from the terminal ahead of the game, and what is
+// left of a line read from a terminal, as before the start-up.
 void forget_typed_ahead();
 
 #endif

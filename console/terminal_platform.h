@@ -8,6 +8,16 @@
 extern int output_encodes;    // standard output goes through platform_encode
 extern int notice_encodes;    // standard error goes through platform_encode
 extern int ambiguous_padded;  // a blank follows each character of ambiguous width
+extern int output_colours;    // stones on standard output get colour sequences
+extern int input_controls;    // how lines read from standard input are cleaned (INPUT_*)
+
+// What a line read from standard input may hold of a terminal's control
+// sequences, and so what in_line takes out of it.
+constexpr int INPUT_AS_IS = 0;      // no terminal: every byte stays, read as fgets reads
+constexpr int INPUT_SEVEN_BIT = 1;  // ESC [ ... and ESC O x; bytes 80..9F are text
+constexpr int INPUT_UTF8 = 2;       // also 9B and 8F (alone or as C2 9B, C2 8F) outside a character
+constexpr int INPUT_SJIS = 3;       // 7-bit forms only: 8F and 9B begin double-byte characters
+constexpr int INPUT_EUC = 4;        // also 9B, and 8F where it begins no character
 
 // The character set to write to a terminal whose locale names codeset
 // (nl_langinfo's CODESET): nullptr for Shift_JIS and code page 932, whose
@@ -49,16 +59,38 @@ int sjis_ambiguous(unsigned char lead, unsigned char trail);
 int encode_text(const char *text, int length, char *out, int capacity);
 
 // Finds the terminal's answer to "where is the cursor" (ESC [ row ; column R)
-// in bytes. Returns 1 and its start, its length and the column when a whole
-// answer is there; 0 otherwise.
+// in bytes. Returns 1 and its start, its length, the row and the column when
+// a whole answer is there; 0 otherwise. Numbers beyond 100000 read as 100000.
 int find_position_report(const char *bytes, int length, int *start, int *report_length,
-                         int *column);
+                         int *row, int *column);
+
+// The columns a character took, from where the cursor stood before it and
+// after it: 1 or 2, or 0 when the answers make no such sense (another row,
+// the cursor not moved, or moved further).
+int measured_width(int row_before, int column_before, int row_after, int column_after);
 
 // Input the start-up read from the terminal while it waited for an answer:
 // kept and handed to the game's first reads, never lost.
 void keep_typed_ahead(const char *bytes, int length);
-// The terminal did not answer in time: an answer that comes later is taken
-// out of the line it arrives in, so it never reaches the game as input.
-void expect_late_report();
+
+// What input kind a terminal gets whose output goes in charset (as
+// terminal_charset names it; nullptr for Shift_JIS bytes unchanged).
+int input_kind_for(const char *charset);
+
+// Takes every whole control sequence out of length bytes of a line read from
+// a terminal of input kind kind: CSI (ESC [, parameter bytes 30..3F,
+// intermediate bytes 20..2F, a final byte 40..7E) and SS3 (ESC O and one
+// byte 40..7E), and where kind allows, their 8-bit forms. Bytes of an
+// unfinished or malformed sequence are text and stay, as does every byte of
+// a character of the terminal's set. Returns the length left; the bytes left
+// keep their order.
+int strip_terminal_replies(char *bytes, int length, int kind);
+
+// Whether the stones are coloured: option is --color's COLOR_*, term the
+// TERM setting, no_color the NO_COLOR setting (nullptr when unset).
+// --color=always and --color=never decide alone; otherwise a non-empty
+// NO_COLOR turns colour off, and it is on only for a terminal whose type is
+// known and not "dumb".
+int colour_wanted(int option, int output_is_terminal, const char *term, const char *no_color);
 
 #endif

@@ -12,19 +12,24 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "console/terminal.h"
 #include "console/terminal_platform.h"
+#include "core/options.h"
 
 namespace {
 
 const iconv_t NO_CONVERTER = reinterpret_cast<iconv_t>(-1);
 iconv_t converter = NO_CONVERTER;  // code page 932 to the terminal's set
 
-// How long the terminal has to answer where its cursor stands.
-constexpr int ANSWER_WAIT_MS = 500;
+// How long the terminal has to answer each question where its cursor
+// stands: a terminal emulator that has just started took up to half a
+// second, one behind a slow link longer. A terminal that never answers costs
+// this once, since the second question follows only an answer.
+constexpr int ANSWER_WAIT_MS = 2000;
 
 // Characters of every kind the game prints, in Shift_JIS: the board's
 // symbols, full-width letters, digits and signs, kana and kanji. A
@@ -72,10 +77,51 @@ bool input_is_controlling_terminal() {
     return isatty(STDIN_FILENO) && tcgetsid(STDIN_FILENO) == getsid(0);
 }
 
-// Writes a white circle at the start of the line of the controlling terminal
-// and asks where the cursor went: 1 or 2 columns, or 0 when the terminal
-// gives no answer in time. Input that arrives meanwhile is kept for the game
-// when the game reads this terminal. The probe is erased and the terminal's
+// Bytes read from the terminal while the game waits for its answers: what
+// the user typed meanwhile, and the answers.
+char answer_bytes[4096];
+int answer_length = 0;
+
+// Asks the terminal where its cursor stands and waits for the answer, at
+// most ANSWER_WAIT_MS. The answer is taken out of answer_bytes; what else
+// arrives stays there. Returns 1 with the row and column, or 0.
+int ask_cursor(int fd, int *row, int *column) {
+    write_all(fd, "\x1b[6n", 4);
+    const long deadline = milliseconds_now() + ANSWER_WAIT_MS;
+    for (;;) {
+        int start = 0;
+        int report_length = 0;
+        if (find_position_report(answer_bytes, answer_length, &start, &report_length, row, column)) {
+            std::memmove(answer_bytes + start, answer_bytes + start + report_length,
+                         static_cast<std::size_t>(answer_length - start - report_length));
+            answer_length -= report_length;
+            return 1;
+        }
+        const long left = deadline - milliseconds_now();
+        if (left <= 0 || answer_length == static_cast<int>(sizeof answer_bytes))
+            return 0;
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(left));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            return 0;
+        const ssize_t n = read(fd, answer_bytes + answer_length,
+                               sizeof answer_bytes - static_cast<std::size_t>(answer_length));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        answer_length += static_cast<int>(n);
+    }
+}
+
+// Measures how many columns the controlling terminal gives a white circle:
+// asks where the cursor stands, writes the circle there, asks again, and
+// erases the circle, leaving whatever was on the line before it. Returns 1
+// or 2, or 0 when the terminal gives no usable answer in time or the line
+// has no room for the circle. Input that arrives meanwhile is kept for the
+// game when the game reads this terminal. Echo is off and the terminal's
 // modes are restored; signals from the keyboard wait until then.
 int ask_ambiguous_width() {
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -100,53 +146,36 @@ int ask_ambiguous_width() {
     quiet.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &quiet);
 
-    char probe[32] = "\r";
-    int probe_length = 1 + encode_text(white_circle, 2, probe + 1, 16);
-    std::memcpy(probe + probe_length, "\x1b[6n", 4);
-    write_all(fd, probe, static_cast<std::size_t>(probe_length + 4));
-
-    static char got[4096];
-    int length = 0;
-    int start = 0;
-    int report_length = 0;
+    winsize size{};
+    const int columns = ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    answer_length = 0;
+    int width = 0;
+    int row = 0;
     int column = 0;
-    bool answered = false;
-    const long deadline = milliseconds_now() + ANSWER_WAIT_MS;
-    while (!answered && length < static_cast<int>(sizeof got)) {
-        const long left = deadline - milliseconds_now();
-        if (left <= 0)
-            break;
-        pollfd ready{fd, POLLIN, 0};
-        const int polled = poll(&ready, 1, static_cast<int>(left));
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled <= 0)
-            break;
-        const ssize_t n = read(fd, got + length, sizeof got - static_cast<std::size_t>(length));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        length += static_cast<int>(n);
-        answered = find_position_report(got, length, &start, &report_length, &column) != 0;
+    // The circle needs two columns after the cursor and the cursor one more,
+    // or the terminal would wrap the line.
+    if (ask_cursor(fd, &row, &column) && column >= 1 && (columns == 0 || column + 2 <= columns)) {
+        char circle[16];
+        const int circle_length = encode_text(white_circle, 2, circle, sizeof circle);
+        write_all(fd, circle, static_cast<std::size_t>(circle_length));
+        int row_after = 0;
+        int column_after = 0;
+        if (ask_cursor(fd, &row_after, &column_after))
+            width = measured_width(row, column, row_after, column_after);
+        // Back to where the circle began, and the line erased from there.
+        char erase[32];
+        const int erase_length =
+            column > 1 ? std::snprintf(erase, sizeof erase, "\r\x1b[%dC\x1b[K", column - 1)
+                       : std::snprintf(erase, sizeof erase, "\r\x1b[K");
+        write_all(fd, erase, static_cast<std::size_t>(erase_length));
     }
 
-    write_all(fd, "\r\x1b[K", 4);  // erase the probe
     tcsetattr(fd, TCSANOW, &saved);
-    if (input_is_controlling_terminal()) {
-        if (answered) {
-            keep_typed_ahead(got, start);
-            keep_typed_ahead(got + start + report_length, length - start - report_length);
-        } else {
-            keep_typed_ahead(got, length);
-            expect_late_report();
-        }
-    }
+    if (input_is_controlling_terminal())
+        keep_typed_ahead(answer_bytes, answer_length);
     close(fd);
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (!answered)
-        return 0;
-    return column == 2 ? 1 : column == 3 ? 2 : 0;
+    return width;
 }
 
 // Whether a terminal of this type answers escape sequences: a dumb one
@@ -207,13 +236,32 @@ int platform_encode(const char *character, int length, char *out, int capacity) 
 }
 
 void terminal_start() {
-    if (!isatty(STDOUT_FILENO) || raw_sjis_setting(std::getenv(RAW_SJIS_SETTING)))
+    const bool output_is_terminal = isatty(STDOUT_FILENO) != 0;
+    const bool input_is_terminal = isatty(STDIN_FILENO) != 0;
+    output_colours = colour_wanted(option_color, output_is_terminal, std::getenv("TERM"),
+                                   std::getenv("NO_COLOR"));
+    // Keys such as the arrows send control sequences; whose set is unknown
+    // gets only their 7-bit forms taken out.
+    input_controls = input_is_terminal ? INPUT_SEVEN_BIT : INPUT_AS_IS;
+    if (!output_is_terminal)
         return;  // the game's bytes, unchanged
+    if (raw_sjis_setting(std::getenv(RAW_SJIS_SETTING))) {
+        if (input_is_terminal)
+            input_controls = INPUT_SJIS;
+        return;  // the game's bytes, unchanged
+    }
     char codeset[64];
     locale_codeset(codeset, sizeof codeset);
     const char *charset = terminal_charset(codeset);
-    if (!use_charset(charset) && !use_charset("UTF-8"))
-        use_charset(nullptr);
+    if (!use_charset(charset)) {
+        charset = "UTF-8";
+        if (!use_charset(charset)) {
+            charset = nullptr;
+            use_charset(nullptr);
+        }
+    }
+    if (input_is_terminal)
+        input_controls = input_kind_for(charset);
     output_encodes = converter != NO_CONVERTER;
     int width = ambiguous_width_setting(std::getenv(AMBIGUOUS_WIDTH_SETTING));
     if (width == 0 && understands_escapes(std::getenv("TERM")))

@@ -3,7 +3,11 @@
 // new line at LF). A console is switched to code page 932 for the game, the
 // game's own, and switched back when the game ends, however it ends; a pipe
 // or a file gets no console call at all. Standard input keeps the C
-// library's text mode: CR LF reads as LF, and Ctrl-Z ends the input.
+// library's text mode: CR LF reads as LF, and Ctrl-Z ends the input. Colour,
+// when --color=always asks for it, is written as the same escape sequences
+// as elsewhere; on a console with its virtual terminal processing switched
+// on for the game and switched back with the code pages, and a console that
+// cannot do it gets none.
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
@@ -15,6 +19,11 @@
 
 #include "console/terminal.h"
 #include "console/terminal_platform.h"
+#include "core/options.h"
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
 
 namespace {
 
@@ -24,14 +33,20 @@ constexpr UINT GAME_CODE_PAGE = 932;
 UINT saved_output_code_page = 0;
 UINT saved_input_code_page = 0;
 volatile LONG code_pages_changed = 0;
+// The output console's mode before colour was switched on; 0 when untouched.
+DWORD saved_output_mode = 0;
+volatile LONG output_mode_changed = 0;
 
 bool is_console(DWORD which) {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
-// Puts the console's code pages back, once, whichever way out comes first.
+// Puts the console's code pages (and its mode, when colour changed it) back,
+// once, whichever way out comes first.
 void restore_code_pages() {
+    if (InterlockedExchange(&output_mode_changed, 0) != 0)
+        SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), saved_output_mode);
     if (InterlockedExchange(&code_pages_changed, 0) == 0)
         return;
     SetConsoleOutputCP(saved_output_code_page);
@@ -73,7 +88,12 @@ void terminal_start() {
     // The same bytes as elsewhere, on a console, a pipe or a file alike.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    if (!is_console(STD_OUTPUT_HANDLE))
+    const bool console = is_console(STD_OUTPUT_HANDLE);
+    // Colour only when asked for: Wine's console garbles colour sequences
+    // between double-byte characters, and the consoles of Windows itself are
+    // not tested here, so auto leaves a console uncoloured.
+    output_colours = colour_wanted(option_color, 0, nullptr, std::getenv("NO_COLOR"));
+    if (!console)
         return;  // a pipe or a file: no console setting is touched
 
     saved_output_code_page = GetConsoleOutputCP();
@@ -83,6 +103,17 @@ void terminal_start() {
     code_pages_changed = 1;
     SetConsoleOutputCP(GAME_CODE_PAGE);
     SetConsoleCP(GAME_CODE_PAGE);
+    if (output_colours) {
+        const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+        DWORD mode = 0;
+        if (GetConsoleMode(output, &mode) &&
+            SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+            saved_output_mode = mode;
+            output_mode_changed = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0;
+        } else {
+            output_colours = 0;  // an older console shows escape sequences as text
+        }
+    }
 
     // A console with a double-byte font shows the circles and stars two
     // columns wide; a console that shows them in one is named by the setting,

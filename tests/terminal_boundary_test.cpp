@@ -13,6 +13,7 @@
 #include "console/glyphs.h"
 #include "console/terminal.h"
 #include "console/terminal_platform.h"
+#include "core/options.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -32,6 +33,8 @@ TEST(TerminalCharset, EachLocaleGetsASetThatShowsTheTexts) {
         {"ASCII", "UTF-8"},          {"", "UTF-8"},              {nullptr, "UTF-8"},
         {"SHIFT_JIS", nullptr},      {"sjis", nullptr},          {"CP932", nullptr},
         {"WINDOWS-31J", nullptr},    {"EUC-JP", "EUC-JP"},       {"ISO-8859-1", "ISO-8859-1"},
+        {"Shift-JIS", nullptr},      {"MS_KANJI", nullptr},      {"ms932", nullptr},
+        {"US-ASCII", "UTF-8"},       {"646", "UTF-8"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.codeset == nullptr ? "(none)" : r.codeset);
@@ -85,6 +88,43 @@ TEST(SjisCharacters, AmbiguousWidthCharacters) {
         EXPECT_EQ(sjis_ambiguous(r.lead, r.trail), r.ambiguous) << r.name;
 }
 
+// The table of ambiguous characters against Unicode's East Asian Width of
+// every double-byte character of the code page (tests/data/cp932_widths.txt,
+// written from Python's cp932 codec and unicodedata, and checked against
+// them by the test data.cp932_widths): ambiguous exactly when neither Wide
+// nor Fullwidth.
+TEST(SjisCharacters, AmbiguousTableMatchesEastAsianWidth) {
+    std::FILE *file = std::fopen(HEXGAME_CP932_WIDTHS, "r");
+#ifdef _WIN32
+    if (file == nullptr)
+        GTEST_SKIP() << "the data file is not reachable from here: " << HEXGAME_CP932_WIDTHS;
+#endif
+    ASSERT_NE(file, nullptr) << HEXGAME_CP932_WIDTHS;
+    char line[128];
+    int characters = 0;
+    int ambiguous = 0;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (line[0] == '#')
+            continue;
+        unsigned code = 0;
+        char width[4] = "";
+        unsigned unicode = 0;
+        ASSERT_EQ(std::sscanf(line, "%4x %3s %x", &code, width, &unicode), 3) << line;
+        const bool wide = std::strcmp(width, "W") == 0 || std::strcmp(width, "F") == 0;
+        EXPECT_EQ(sjis_ambiguous(static_cast<unsigned char>(code >> 8),
+                                 static_cast<unsigned char>(code & 0xFF)),
+                  wide ? 0 : 1)
+            << std::hex << "code " << code << ", U+" << unicode << ", width " << width;
+        characters++;
+        ambiguous += wide ? 0 : 1;
+    }
+    std::fclose(file);
+    // The whole code page: its 7915 characters and 1880 of private use,
+    // less codes that Python maps nowhere.
+    EXPECT_GT(characters, 9500);
+    EXPECT_GT(ambiguous, 2000);
+}
+
 // Of the glyphs the picture draws, exactly the circles, stars, the diamond and
 // the square are of ambiguous width; every other one is wide everywhere.
 TEST(SjisCharacters, AmbiguousGlyphsOfThePicture) {
@@ -121,6 +161,10 @@ TEST(EncodeText, UnchangedBytesGetBlanksAfterAmbiguousCharacters) {
     const std::string line = "\x82\x60\x81\x9b\x81\x45\x81\x9c\x82\x60 vs";  // "Ａ○・●Ａ vs"
     EXPECT_EQ(shown(encoded(line, 0)), shown(line));
     EXPECT_EQ(shown(encoded(line, 1)), shown("\x82\x60\x81\x9b \x81\x45\x81\x9c \x82\x60 vs"));
+    // A lead byte without its trail is no character: it never reaches the
+    // terminal alone, where it would join the next byte written.
+    EXPECT_EQ(shown(encoded("a\x81", 1)), shown("a?"));
+    EXPECT_EQ(shown(encoded("\x81", 0)), shown("?"));
 }
 
 #ifndef _WIN32
@@ -154,6 +198,7 @@ TEST_F(EncodeUtf8, TextsAndGlyphs) {
         {"half-width katakana", "\xb1", "\xef\xbd\xb1", "\xef\xbd\xb1"},
         {"a code with no character keeps its width", "\x85\x40x", "??x", "??x"},
         {"a lead byte without its trail", "a\x81", "a?", "a?"},
+        {"a lead byte before a byte that is no trail", "\x81\x0a", "??", "??"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -175,6 +220,14 @@ TEST(UseCharset, SetsThatCannotShowTheGameAreRefused) {
     // Refused: the bytes stay unchanged.
     EXPECT_EQ(shown(encoded("\x81\x9b", 0)), shown("\x81\x9b"));
 
+    // A character that fails in a set with shift states leaves the converter
+    // as it found it: the next character is written as it is on its own
+    // ("～" fails in ISO-2022-JP-3 after the converter has shifted).
+    ASSERT_EQ(use_charset("ISO-2022-JP-3"), 1);
+    const std::string circle_alone = encoded("\x81\x9b", 0);
+    EXPECT_EQ(shown(circle_alone), shown("\x1b$B!{\x1b(B"));
+    EXPECT_EQ(shown(encoded("\x81\x60\x81\x9b", 0)), shown("??" + circle_alone));
+
     ASSERT_EQ(use_charset("EUC-JP"), 1);
     // "○～": the full-width tilde has its own code in EUC-JP.
     EXPECT_EQ(shown(encoded("\x81\x9b\x81\x60", 1)), shown("\xa1\xfb \x8f\xa2\xb7"));
@@ -185,38 +238,138 @@ TEST(UseCharset, SetsThatCannotShowTheGameAreRefused) {
 TEST(PositionReport, FindsTheAnswerAmongOtherBytes) {
     struct row {
         std::string bytes;
-        int found, start, length, column;
+        int found, start, length, row, column;
     };
+    // Numbers past the cap read as the cap: 4294967298 would wrap to 2 in 32
+    // bits, and 2 is an answer the probe believes.
     const row rows[] = {
-        {"\x1b[24;3R", 1, 0, 7, 3},
-        {"1a\n\x1b[1;2Rb2\n", 1, 3, 6, 2},
-        {"\x1b[\x1b[5;17R", 1, 2, 7, 17},
-        {"\x1b[24;", 0, 0, 0, 0},
-        {"\x1b[24;3", 0, 0, 0, 0},
-        {"\x1b[24R", 0, 0, 0, 0},
-        {"\x1b[;3R", 0, 0, 0, 0},
-        {"\x1b[2;R", 0, 0, 0, 0},
-        {"\x1b[2;3;4R", 0, 0, 0, 0},
-        {"[2;3R", 0, 0, 0, 0},
-        {"\x1b[99999999999999;99999999999999R", 1, 0, 32, -1},
-        {"", 0, 0, 0, 0},
+        {"\x1b[24;3R", 1, 0, 7, 24, 3},
+        {"1a\n\x1b[1;2Rb2\n", 1, 3, 6, 1, 2},
+        {"\x1b[\x1b[5;17R", 1, 2, 7, 5, 17},
+        {"\x1b[24;", 0, 0, 0, 0, 0},
+        {"\x1b[24;3", 0, 0, 0, 0, 0},
+        {"\x1b[24R", 0, 0, 0, 0, 0},
+        {"\x1b[;3R", 0, 0, 0, 0, 0},
+        {"\x1b[2;R", 0, 0, 0, 0, 0},
+        {"\x1b[2;3;4R", 0, 0, 0, 0, 0},
+        {"[2;3R", 0, 0, 0, 0, 0},
+        {"\x1b[99999999999999;99999999999999R", 1, 0, 32, 100000, 100000},
+        {"\x1b[4294967298;4294967298R", 1, 0, 24, 100000, 100000},
+        {"", 0, 0, 0, 0, 0},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(shown(r.bytes));
         int start = -1;
         int length = -1;
+        int report_row = -1;
         int column = -1;
         EXPECT_EQ(find_position_report(r.bytes.data(), static_cast<int>(r.bytes.size()), &start,
-                                       &length, &column),
+                                       &length, &report_row, &column),
                   r.found);
         if (r.found) {
             EXPECT_EQ(start, r.start);
             EXPECT_EQ(length, r.length);
-            if (r.column >= 0)
-                EXPECT_EQ(column, r.column);
-            else
-                EXPECT_GT(column, 3);  // a huge column is no answer of 2 or 3
+            EXPECT_EQ(report_row, r.row);
+            EXPECT_EQ(column, r.column);
         }
+    }
+}
+
+TEST(PositionReport, WidthFromTheCursorBeforeAndAfter) {
+    struct row {
+        int row_before, column_before, row_after, column_after, width;
+    };
+    const row rows[] = {
+        {3, 1, 3, 2, 1},  {3, 1, 3, 3, 2},   {3, 9, 3, 11, 2}, {3, 9, 3, 10, 1},
+        {3, 1, 3, 1, 0},  {3, 1, 3, 4, 0},   {3, 1, 3, 5, 0},  {3, 5, 3, 4, 0},
+        {3, 79, 4, 1, 0}, {3, 79, 4, 3, 0},  {3, 1, 3, 100000, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.column_before) + " -> " + std::to_string(r.column_after));
+        EXPECT_EQ(measured_width(r.row_before, r.column_before, r.row_after, r.column_after), r.width);
+    }
+}
+
+TEST(TerminalColour, OnlyForATerminalThatShowsItUnlessAsked) {
+    struct row {
+        int option, terminal;
+        const char *term, *no_color;
+        int colours;
+    };
+    const row rows[] = {
+        {COLOR_AUTO, 1, "xterm", nullptr, 1},   {COLOR_AUTO, 0, "xterm", nullptr, 0},
+        {COLOR_AUTO, 1, "dumb", nullptr, 0},    {COLOR_AUTO, 1, "", nullptr, 0},
+        {COLOR_AUTO, 1, nullptr, nullptr, 0},   {COLOR_AUTO, 1, "xterm", "1", 0},
+        {COLOR_AUTO, 1, "xterm", "", 1},        {COLOR_AUTO, 1, "xterm", "0", 0},
+        {COLOR_NEVER, 1, "xterm", nullptr, 0},  {COLOR_ALWAYS, 0, nullptr, nullptr, 1},
+        {COLOR_ALWAYS, 0, "dumb", nullptr, 1},  {COLOR_ALWAYS, 1, "xterm", "1", 1},
+        {COLOR_NEVER, 0, "xterm", "", 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.option) + " " + std::to_string(r.terminal) + " " +
+                     text_or_null(r.term) + " " + text_or_null(r.no_color));
+        EXPECT_EQ(colour_wanted(r.option, r.terminal, r.term, r.no_color), r.colours);
+    }
+}
+
+TEST(TerminalReplies, InputKindOfEachCharacterSet) {
+    EXPECT_EQ(input_kind_for(nullptr), INPUT_SJIS);
+    EXPECT_EQ(input_kind_for("UTF-8"), INPUT_UTF8);
+    EXPECT_EQ(input_kind_for("EUC-JP"), INPUT_EUC);
+    EXPECT_EQ(input_kind_for("eucJP"), INPUT_EUC);
+    EXPECT_EQ(input_kind_for("GB18030"), INPUT_SEVEN_BIT);
+    EXPECT_EQ(input_kind_for("ISO-2022-JP"), INPUT_SEVEN_BIT);
+}
+
+// Every kind of terminal input with what must be left of it. "1a" stands
+// for a move typed after or around the sequence.
+TEST(TerminalReplies, WholeSequencesGoTheRestStays) {
+    struct row {
+        const char *name;
+        int kind;
+        std::string line, left;
+    };
+    // An 8-bit xterm's answer to "who are you", in both forms.
+    const std::string identity = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    const std::string identity8 = "\x9b?64;1;2;6;9;15;16;17;18;21;22;28c";
+    const row rows[] = {
+        {"identity before a move", INPUT_UTF8, identity + identity + "1a\n", "1a\n"},
+        {"8-bit identity", INPUT_UTF8, identity8 + "1a\n", "1a\n"},
+        {"8-bit identity in UTF-8", INPUT_UTF8, "\xc2\x9b?64;1c1a\n", "1a\n"},
+        {"arrow keys", INPUT_UTF8, "\x1b[A1\x1b[Da\x1bOB\n", "1a\n"},
+        {"SS3 8-bit", INPUT_UTF8, "\x8f" "A1a\n", "1a\n"},
+        {"SS3 8-bit in UTF-8", INPUT_UTF8, "\xc2\x8f" "A1a\n", "1a\n"},
+        {"a cursor report and bracketed paste", INPUT_UTF8,
+         "\x1b[12;3R\x1b[200~1a\x1b[201~\n", "1a\n"},
+        {"an intermediate byte", INPUT_UTF8, "\x1b[1 q1a\n", "1a\n"},
+        {"unfinished at the end", INPUT_UTF8, "1a\x1b[12;", "1a\x1b[12;"},
+        {"cut by the newline", INPUT_UTF8, "\x1b[12\n", "\x1b[12\n"},
+        {"ESC and another letter", INPUT_UTF8, "\x1bx1a\x1b\n", "\x1bx1a\x1b\n"},
+        {"SS3 with no final byte", INPUT_UTF8, "\x1bO\n", "\x1bO\n"},
+        {"a parameter after an intermediate", INPUT_UTF8, "\x1b[ 1q", "\x1b[ 1q"},
+        // ；(EF BC 9B) and ｏ-like characters whose bytes hold 9B or 8F.
+        {"UTF-8 characters holding 9B and 8F", INPUT_UTF8,
+         "\xef\xbc\x9b" "1a\xe2\x97\x8f" "A\n", "\xef\xbc\x9b" "1a\xe2\x97\x8f" "A\n"},
+        {"a UTF-8 character cut before 9B", INPUT_UTF8, "\xef\x9b" "A1a\n", "\xef" "1a\n"},
+        {"a C1 character that is no introducer", INPUT_UTF8, "\xc2\x85" "1a", "\xc2\x85" "1a"},
+        {"7-bit only: 9B is text", INPUT_SEVEN_BIT, identity8 + "\x1b[A1a", identity8 + "1a"},
+        {"Shift_JIS: 9B and 8F begin kanji", INPUT_SJIS, "\x9b\x40\x8f\x41\x1b[A1a\n",
+         "\x9b\x40\x8f\x41" "1a\n"},
+        {"Shift_JIS: a trail byte of 5B after a lead", INPUT_SJIS, "\x81\x5b\x1b[A", "\x81\x5b"},
+        {"EUC-JP: 8F begins a character", INPUT_EUC, "\x8f\xa2\xb7" "1a\x9b" "A\n",
+         "\x8f\xa2\xb7" "1a\n"},
+        {"EUC-JP: 8F alone is SS3", INPUT_EUC, "\x8f" "A1a\n", "1a\n"},
+        {"NUL bytes stay", INPUT_UTF8, std::string("1\0a\x1b[A\0\n", 8), std::string("1\0a\0\n", 5)},
+        {"nothing but sequences", INPUT_UTF8, "\x1b[A\x1b[B", ""},
+        {"as is", INPUT_AS_IS, "\x1b[A1a\n", "\x1b[A1a\n"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string line = r.line;
+        const int left = r.kind == INPUT_AS_IS
+                             ? static_cast<int>(line.size())
+                             : strip_terminal_replies(&line[0], static_cast<int>(line.size()), r.kind);
+        EXPECT_EQ(shown(line.substr(0, static_cast<size_t>(left))), shown(r.left));
     }
 }
 
@@ -265,23 +418,50 @@ TEST_F(InLine, ALongTypedAheadLineIsCutAsFgetsCutsIt) {
     EXPECT_EQ(lines(5), (std::vector<std::string>{"1234", "5678", "9\n", "ab\n"}));
 }
 
-TEST_F(InLine, ALateCursorReportIsTakenOutOfTheLine) {
-    expect_late_report();
+// Input from a terminal: its answers and keys' sequences never reach the
+// game, even when they arrive late, split between the bytes read ahead and
+// the input, or in a line longer than the game's buffer.
+class TerminalInLine : public InLine {
+protected:
+    void SetUp() override { input_controls = INPUT_UTF8; }
+    void TearDown() override {
+        input_controls = INPUT_AS_IS;
+        forget_typed_ahead();
+        InLine::TearDown();
+    }
+};
+
+TEST_F(TerminalInLine, ALateCursorReportIsTakenOutOfTheLine) {
     feed("\x1b[12;3R5e\n\x1b[1;2R6f\n");
-    // Only the one answer that was awaited is removed.
-    EXPECT_EQ(lines(), (std::vector<std::string>{"5e\n", "\x1b[1;2R6f\n"}));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"5e\n", "6f\n"}));
 }
 
-TEST_F(InLine, ALateReportSplitBetweenTypedAheadAndInput) {
+TEST_F(TerminalInLine, AReportSplitBetweenTypedAheadAndInput) {
     keep_typed_ahead("\x1b[12;", 5);
-    expect_late_report();
     feed("3R1a\n");
     EXPECT_EQ(lines(), (std::vector<std::string>{"1a\n"}));
 }
 
-TEST_F(InLine, WithoutAProbePendingInputIsReadAsIs) {
-    feed("\x1b[12;3R5e\n");
-    EXPECT_EQ(lines(), (std::vector<std::string>{"\x1b[12;3R5e\n"}));
+// The 8-bit xterm's answer in front of a move, in a line longer than the
+// buffer: taken out before the line is cut, so the move is read whole.
+TEST_F(TerminalInLine, ALongLineIsCleanedBeforeItIsCut) {
+    const std::string identity = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    std::string line;
+    for (int i = 0; i < 4; i++)
+        line += identity;
+    feed(line + "1a\n" + identity + "2b\n");
+    EXPECT_EQ(lines(10), (std::vector<std::string>{"1a\n", "2b\n"}));
+}
+
+TEST_F(TerminalInLine, ALongTypedAheadLineEndsWithTheBuffer) {
+    keep_typed_ahead("1234\x1b[A56789\n", 13);
+    feed("ab\n");
+    EXPECT_EQ(lines(5), (std::vector<std::string>{"1234", "5678", "9\n", "ab\n"}));
+}
+
+TEST_F(InLine, WithoutATerminalInputIsReadAsIs) {
+    feed("\x1b[12;3R5e\n\x9b" "A\n");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"\x1b[12;3R5e\n", "\x9b" "A\n"}));
 }
 
 }  // namespace

@@ -9,11 +9,18 @@ script as the terminal.
   in the terminal's character set, with a blank after each character of
   ambiguous East Asian width where the terminal shows those one column
   wide, and CR LF where the terminal's output processing makes LF so.
-- The width probe: a terminal that answers one column or two, one that
-  never answers, one that answers late, and moves typed before the answer.
-  No answer byte may reach the game as input, and no typed byte may be lost.
+- The width probe, played by a terminal that follows its cursor: answers of
+  one column or two, at once, 0.8 s late or never; text already on the line
+  (only the circle is erased); moves typed before or with the answer; input
+  from a file (nothing typed on the terminal kept); Ctrl-Z while it waits and
+  a game in the background (under a small job-control shell); more keys than
+  the question reads; echo and line editing off while it waits. No answer
+  byte may reach the game as input, and no typed byte may be lost.
+- An 8-bit xterm that answers every 0x9A byte with its identity, through a
+  whole game; a late answer with echo on, never shown.
+- Locales whose set needs UTF-8 (ISO-8859-1) or keeps Shift_JIS, built here.
 - The notice on standard error when the terminal is narrower than the
-  picture.
+  picture, in one write (counted with strace where it is installed).
 
 Usage: pty_check.py HEXGAME TRANSCRIPTS_DIR WORK_DIR
 Exit status 0 when every check passed, 1 otherwise, 77 when the system
@@ -21,8 +28,10 @@ cannot give a pseudo-terminal.
 """
 import fcntl
 import os
+import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -74,12 +83,13 @@ def encode_euc_jp(text):
 class Terminal:
     """A pseudo-terminal whose slave is the game's controlling terminal and
     standard output (and standard error, unless given). Echo is off, so the
-    master reads only what the game writes."""
+    master reads only what the game writes (unless a subclass sets echo)."""
 
-    def __init__(self, args, env, stdin_path=None, columns=200, stderr_pipe=False):
+    def __init__(self, args, env, stdin_path=None, columns=200, stderr_pipe=False, program=None):
         self.master, self.slave = os.openpty()
         attrs = termios.tcgetattr(self.slave)
-        attrs[3] &= ~termios.ECHO
+        if not getattr(self, "echo", False):
+            attrs[3] &= ~termios.ECHO
         termios.tcsetattr(self.slave, termios.TCSANOW, attrs)
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, columns, 0, 0))
         self.modes_before = termios.tcgetattr(self.slave)
@@ -93,7 +103,7 @@ class Terminal:
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
         self.process = subprocess.Popen(
-            [GAME] + args, env=env, stdin=stdin if stdin else slave, stdout=slave,
+            [program or GAME] + args, env=env, stdin=stdin if stdin else slave, stdout=slave,
             stderr=subprocess.PIPE if stderr_pipe else slave, preexec_fn=child_setup,
             close_fds=True)
         if stdin:
@@ -143,9 +153,11 @@ class Terminal:
 
 
 def game_env(**settings):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm"}
-    env.update({k: v for k, v in settings.items() if v is not None})
-    return env
+    """The game's environment: an xterm, colour off (NO_COLOR) unless a
+    setting of None takes it away."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm", "NO_COLOR": "1"}
+    env.update(settings)
+    return {k: v for k, v in env.items() if v is not None}
 
 
 def transcript_cases():
@@ -224,41 +236,141 @@ def check_conversion():
 # The probe. A game of size 5 in which the user plays 3c, then gives up; the
 # expected picture comes from the same game through a pipe.
 MOVES = b"3c\n-1a\n"
+SEATING = "先手".encode("utf-8")
+PROMPT_END = "（例：1a ）：".encode("utf-8")
+# The end of the probe: back to where the circle began, the line erased.
+ERASE = re.compile(rb"\r(?:\x1b\[(\d+)C)?\x1b\[K")
+# An 8-bit xterm's answer to "who are you" (the byte 9A), 7-bit and 8-bit.
+IDENTITY = b"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"
+IDENTITY_8BIT = b"\x9b?64;1;2;6;9;15;16;17;18;21;22;28c"
 
 
-def piped_game():
-    run = subprocess.run([GAME, "5"], input=MOVES, stdout=subprocess.PIPE)
+def display_width(ch, ambiguous):
+    if unicodedata.east_asian_width(ch) in ("W", "F"):
+        return 2
+    if unicodedata.east_asian_width(ch) == "A" and ord(ch) > 0x7F:
+        return ambiguous
+    return 1
+
+
+class AnsweringTerminal(Terminal):
+    """A terminal that follows where its cursor stands (characters of
+    ambiguous width taking `ambiguous` columns, the line beginning after
+    `prefix` columns of text already there) and answers each question
+    ESC [ 6 n with ESC [ row ; column R, `delay` seconds later (never when
+    answers is False). extra is typed right after the last answer. With
+    echo, the line discipline echoes what is typed, as in a real terminal.
+    on_output(terminal, new_bytes) is called with every piece of output."""
+
+    def __init__(self, args, env, ambiguous=1, delay=0.0, answers=True, prefix=0,
+                 extra=b"", echo=False, on_output=None, **kwargs):
+        self.ambiguous, self.delay, self.answers, self.extra = ambiguous, delay, answers, extra
+        self.on_output = on_output
+        self.row, self.column = 1, 1 + prefix
+        self.parsed = 0
+        self.due = []              # (time, bytes) of answers not yet typed
+        self.questions = 0
+        self.quiet_while_asked = []  # echo and canonical mode off at each question
+        self.echo = echo
+        Terminal.__init__(self, args, env, **kwargs)
+
+    def read_some(self, seconds):
+        if self.due:
+            seconds = min(seconds, max(0.0, self.due[0][0] - time.monotonic()))
+        before = len(self.output)
+        ok = Terminal.read_some(self, seconds)
+        if self.on_output and len(self.output) > before:
+            self.on_output(self, self.output[before:])
+        self.follow()
+        while self.due and self.due[0][0] <= time.monotonic():
+            self.type(self.due.pop(0)[1])
+        return ok or bool(self.due)
+
+    def follow(self):
+        out = self.output
+        while self.parsed < len(out):
+            at = self.parsed
+            byte = out[at]
+            if byte == 0x1B:
+                m = re.match(rb"\x1b\[([0-9;?]*)([@-~])", out[at:])
+                if not m:
+                    if len(out) - at < 16:
+                        return  # the rest of the sequence is still to come
+                    self.parsed += 1
+                    continue
+                self.parsed += m.end()
+                if m.group(2) == b"n" and m.group(1) == b"6":
+                    self.asked()
+                elif m.group(2) == b"C":
+                    self.column += int(m.group(1) or b"1")
+                continue
+            if byte == 0x0D:
+                self.column = 1
+            elif byte == 0x0A:
+                self.row += 1
+            elif byte < 0x80:
+                self.column += 1 if byte >= 0x20 else 0
+            else:
+                size = 2 if byte >= 0xC0 else 1
+                size = 3 if byte >= 0xE0 else size
+                size = 4 if byte >= 0xF0 else size
+                if at + size > len(out):
+                    return
+                try:
+                    ch = out[at:at + size].decode("utf-8")
+                    self.column += display_width(ch, self.ambiguous)
+                except UnicodeDecodeError:
+                    self.column += 1
+                self.parsed += size
+                continue
+            self.parsed += 1
+
+    def asked(self):
+        self.questions += 1
+        lflag = termios.tcgetattr(self.slave)[3]
+        self.quiet_while_asked.append(not (lflag & (termios.ECHO | termios.ICANON)))
+        if not self.answers:
+            return
+        answer = b"\x1b[%d;%dR" % (self.row, self.column)
+        if self.questions == 2:
+            answer += self.extra
+        self.due.append((time.monotonic() + self.delay, answer))
+
+
+def piped_game(moves=MOVES, args=("5",)):
+    run = subprocess.run([GAME] + list(args), input=moves, stdout=subprocess.PIPE)
     return run.stdout
 
 
-def probe_game(answer, answer_delay=0.0, type_before_answer=False, moves=MOVES):
-    """Plays the game with the terminal answering the probe with column
-    answer (None: never), after a delay; returns (terminal, status, seconds
-    from start until the seating line)."""
-    terminal = Terminal(["5"], game_env(LC_ALL="C.UTF-8"))
-    asked = terminal.read_until(PROBE_REQUEST, 5)
-    if type_before_answer:
-        terminal.type(moves)
-    seating = "先手".encode("utf-8")
-    seated_after = None
-    if answer is None or answer_delay > 0:
-        # The game must not wait for an answer that does not come in time.
-        terminal.read_until(seating, 5)
-        seated_after = time.monotonic() - terminal.started
-    if asked and answer is not None:
-        time.sleep(answer_delay)
-        terminal.type(b"\x1b[12;%dR" % answer)
-    terminal.read_until(seating, 5)
-    if not type_before_answer:
-        terminal.type(moves)
-    status = terminal.finish()
-    return terminal, status, seated_after, asked
-
-
 def after_probe(output):
-    """The game's own output: what follows the erased probe."""
-    at = output.find(ERASE_PROBE)
-    return output[at + len(ERASE_PROBE):] if at >= 0 else output
+    """The game's own output: what follows the erased probe, or the one
+    question a silent terminal got."""
+    m = ERASE.search(output)
+    if m:
+        return output[m.end():]
+    return output[len(PROBE_REQUEST):] if output.startswith(PROBE_REQUEST) else output
+
+
+def play_at_prompts(terminal, moves, seconds=30):
+    """Types each move once its prompt is on the terminal; False when a
+    prompt does not come."""
+    deadline = time.monotonic() + seconds
+    for k, move in enumerate(moves):
+        while terminal.output.count(PROMPT_END) <= k:
+            if terminal.process.poll() is not None or time.monotonic() > deadline:
+                return False
+            terminal.read_some(0.05)
+        terminal.type(move + b"\n")
+    return True
+
+
+def with_echo(text, moves):
+    """A terminal's text with each move echoed after its prompt."""
+    pieces = text.split(PROMPT_END)
+    out = pieces[0]
+    for k, piece in enumerate(pieces[1:]):
+        out += PROMPT_END + (moves[k] + b"\r\n" if k < len(moves) else b"") + piece
+    return out
 
 
 def check_probe():
@@ -266,57 +378,281 @@ def check_probe():
     narrow = terminal_text(sjis, True).encode("utf-8")
     wide = terminal_text(sjis, False).encode("utf-8")
     circle = "○".encode("utf-8")
+    circle_asked = PROBE_REQUEST + circle + PROBE_REQUEST
 
     cases = [
-        ("answers two columns", dict(answer=3), wide),
-        ("answers one column", dict(answer=2), narrow),
-        ("never answers", dict(answer=None), narrow),
-        ("answers after a second", dict(answer=3, answer_delay=1.0), narrow),
-        ("moves typed before the answer", dict(answer=3, type_before_answer=True), wide),
-        ("moves typed before a late answer",
-         dict(answer=3, answer_delay=1.0, type_before_answer=True), narrow),
+        # name, how the terminal behaves, what it must show, the probe's start
+        ("answers two columns", dict(ambiguous=2), wide, circle_asked),
+        ("answers one column", dict(ambiguous=1), narrow, circle_asked),
+        ("never answers", dict(answers=False), narrow, PROBE_REQUEST + SEATING[:1]),
+        # A terminal that has just started, or one behind a slow link.
+        ("answers 0.8 s late", dict(ambiguous=2, delay=0.8), wide, circle_asked),
+        ("moves typed before the answer", dict(ambiguous=2, type_first=True), wide, circle_asked),
+        ("moves typed with the answer", dict(ambiguous=2, extra=MOVES, type_after=False), wide,
+         circle_asked),
+        ("text already on the line", dict(ambiguous=2, prefix=8), wide, circle_asked),
+        ("a line with no room for the circle", dict(ambiguous=2, prefix=198), narrow,
+         PROBE_REQUEST + SEATING[:1]),
+        ("an answer of three columns", dict(ambiguous=3), narrow, circle_asked),
     ]
-    for name, how, expected in cases:
-        terminal, status, seated_after, asked = probe_game(**how)
-        check("probe, %s: the probe is asked (carriage return, circle, request)" % name,
-              asked and terminal.output.startswith(b"\r" + circle + PROBE_REQUEST),
-              repr(terminal.output[:40]))
-        check("probe, %s: the probe is erased before the game" % name,
-              ERASE_PROBE in terminal.output)
+    for name, how, expected, begins in cases:
+        how = dict(how)
+        type_first = how.pop("type_first", False)
+        type_after = how.pop("type_after", True)
+        terminal = AnsweringTerminal(["5"], game_env(LC_ALL="C.UTF-8"), **how)
+        if type_first:
+            terminal.read_until(PROBE_REQUEST, 5)
+            terminal.type(MOVES)
+        terminal.read_until(SEATING, 10)
+        if type_after and not type_first:
+            terminal.type(MOVES)
+        status = terminal.finish()
+        check("probe, %s: the question as expected" % name,
+              terminal.output.startswith(begins), repr(terminal.output[:40]))
         game = after_probe(terminal.output)
         check("probe, %s: every move is played, nothing stray read" % name,
               game == expected, first_difference(expected, game))
         check("probe, %s: exit status 1" % name, status == 1, "status %s" % status)
+        check("probe, %s: echo and line editing off while the game waits" % name,
+              terminal.quiet_while_asked and all(terminal.quiet_while_asked),
+              repr(terminal.quiet_while_asked))
         check("probe, %s: the terminal's modes are restored" % name,
               terminal.modes_after == terminal.modes_before)
-        if seated_after is not None:
-            check("probe, %s: the game starts within a second" % name, seated_after < 1.0,
-                  "seated after %.2f s" % seated_after)
+        if terminal.output.startswith(circle_asked):
+            # Back to where the circle began: the text before it stays.
+            m = ERASE.search(terminal.output)
+            back = int(m.group(1)) if m and m.group(1) else 0
+            check("probe, %s: only the circle is erased" % name,
+                  m is not None and back == how.get("prefix", 0),
+                  repr(m.group(0) if m else None))
+
+    # Standard input from a file: what is typed on the terminal is not the
+    # game's input and is not kept for it.
+    moves_file = os.path.join(WORK, "moves")
+    with open(moves_file, "wb") as f:
+        f.write(MOVES)
+    terminal = AnsweringTerminal(["5"], game_env(LC_ALL="C.UTF-8"), ambiguous=2,
+                                 stdin_path=moves_file, delay=0.3)
+    terminal.read_until(PROBE_REQUEST, 5)
+    terminal.type(b"9z\n")
+    status = terminal.finish()
+    game = after_probe(terminal.output)
+    check("probe, input from a file: keys typed on the terminal are not kept for the game",
+          game == wide and status == 1, first_difference(wide, game))
 
     # A dumb terminal (an editor's shell buffer) is not asked: it would show
     # the question as text. Its width is taken as one column.
-    for term in ("dumb", None):
+    for term in ("dumb", "", None):
         env = game_env(LC_ALL="C.UTF-8")
-        if term:
-            env["TERM"] = term
-        else:
+        if term is None:
             del env["TERM"]
+        else:
+            env["TERM"] = term
         terminal = Terminal(["5"], env)
-        terminal.read_until("先手".encode("utf-8"), 5)
+        terminal.read_until(SEATING, 5)
         terminal.type(MOVES)
         terminal.finish()
-        check("TERM=%s: no probe, one column" % term,
+        check("TERM=%r: no probe, one column" % term,
               terminal.output == narrow, first_difference(narrow, terminal.output))
 
     # A setting in the environment overrides the probe: no question asked.
     for width, expected in (("1", narrow), ("2", wide)):
         terminal = Terminal(["5"], game_env(LC_ALL="C.UTF-8", HEXGAME_AMBIGUOUS_WIDTH=width))
-        terminal.read_until("先手".encode("utf-8"), 5)
+        terminal.read_until(SEATING, 5)
         terminal.type(MOVES)
         status = terminal.finish()
         check("HEXGAME_AMBIGUOUS_WIDTH=%s: no probe, the game as set" % width,
               terminal.output == expected and PROBE_REQUEST not in terminal.output,
               first_difference(expected, terminal.output))
+
+
+def check_replies_never_moves():
+    """An xterm with no locale is in 8-bit mode: each 9A byte the game writes
+    (in "：", EF BC 9A) asks it who it is, and its answer lands in front of
+    the move typed next. A whole game must be played as through a pipe."""
+    moves = [b"1a", b"2c", b"3c", b"4b", b"3d", b"4e"]
+    sjis = piped_game(b"".join(m + b"\n" for m in moves))
+    narrow = terminal_text(sjis, True).encode("utf-8")
+    for name, reply in (("7-bit answers", IDENTITY), ("8-bit answers", IDENTITY_8BIT)):
+        def identify(terminal, new, reply=reply):
+            for _ in range(new.count(b"\x9a")):
+                terminal.type(reply)
+        terminal = AnsweringTerminal(["5"], game_env(LC_ALL="C"), ambiguous=1,
+                                     on_output=identify)
+        played = play_at_prompts(terminal, moves)
+        status = terminal.finish()
+        game = after_probe(terminal.output)
+        check("an 8-bit xterm, %s: every move is played to the end" % name,
+              played and game == narrow and status == 1,
+              "status %s; %s" % (status, first_difference(narrow, game)))
+
+
+def check_late_answer_not_shown():
+    """A terminal that shows ambiguous characters two columns wide answers
+    0.8 s late, with echo on as a real terminal has it: nothing of its answer
+    is shown, and nothing is padded."""
+    moves = [b"3c", b"-1a"]
+    sjis = piped_game(b"3c\n-1a\n")
+    wide = with_echo(terminal_text(sjis, False).encode("utf-8"), moves)
+    terminal = AnsweringTerminal(["5"], game_env(LC_ALL="C.UTF-8"), ambiguous=2, delay=0.8,
+                                 echo=True)
+    play_at_prompts(terminal, moves)
+    status = terminal.finish()
+    game = after_probe(terminal.output)
+    check("an answer 0.8 s late: never echoed, the width right",
+          game == wide and b"^[" not in terminal.output and status == 1,
+          first_difference(wide, game))
+    check("an answer 0.8 s late: echo and line editing off while the game waits",
+          terminal.quiet_while_asked and all(terminal.quiet_while_asked),
+          repr(terminal.quiet_while_asked))
+
+
+def check_notice_in_one_write():
+    """The narrow-terminal notice reaches a UTF-8 terminal in one write."""
+    strace = shutil.which("strace")
+    if not strace:
+        print("note: strace is not installed; the notice's writes are not counted")
+        return
+    log = os.path.join(WORK, "notice.strace")
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 60, 0, 0))
+    with open(os.devnull, "rb") as nothing:
+        subprocess.run([strace, "-e", "trace=write", "-o", log, GAME, "26"],
+                       env=game_env(LC_ALL="C.UTF-8", HEXGAME_AMBIGUOUS_WIDTH="2"),
+                       stdin=nothing, stdout=slave, stderr=slave, timeout=60)
+    os.close(slave)
+    os.close(master)
+    with open(log) as f:
+        writes = [line for line in f if line.startswith("write(2,")]
+    check("the narrow-terminal notice goes out in one write", len(writes) == 1,
+          "%d writes to standard error:\n%s" % (len(writes), "".join(writes[:5])))
+
+
+# A small job-control shell, the session leader of the terminal: it starts
+# the game in a process group of its own, in the foreground or the
+# background, and when the game stops (Ctrl-Z, or a background process
+# touching the terminal's modes) writes to its standard error whether the
+# terminal was in line mode then, and lets the game go on in the foreground.
+JOB_SHELL = r"""
+import os, signal, sys, termios
+where, game = sys.argv[1], sys.argv[2:]
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+ready_r, ready_w = os.pipe()
+child = os.fork()
+if child == 0:
+    os.setpgid(0, 0)
+    os.close(ready_w)
+    os.read(ready_r, 1)
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(game[0], game)
+os.setpgid(child, child)
+tty = os.open("/dev/tty", os.O_RDWR)
+if where == "foreground":
+    os.tcsetpgrp(tty, child)
+os.write(ready_w, b"x")
+while True:
+    _, status = os.waitpid(child, os.WUNTRACED)
+    if os.WIFSTOPPED(status):
+        canonical = bool(termios.tcgetattr(tty)[3] & termios.ICANON)
+        sys.stderr.write("stopped by %d, line mode %s\n" % (os.WSTOPSIG(status), canonical))
+        sys.stderr.flush()
+        os.tcsetpgrp(tty, child)
+        os.killpg(child, signal.SIGCONT)
+        continue
+    os.tcsetpgrp(tty, os.getpgrp())
+    sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
+"""
+
+
+class JobTerminal(AnsweringTerminal):
+    """The game under JOB_SHELL, in the foreground or the background."""
+
+    def __init__(self, args, env, where, **kwargs):
+        AnsweringTerminal.__init__(self, ["-c", JOB_SHELL, where, GAME] + args, env,
+                                   stderr_pipe=True, program=sys.executable, **kwargs)
+
+
+def check_job_control():
+    sjis = piped_game()
+    narrow = terminal_text(sjis, True).encode("utf-8")
+    # Ctrl-Z while the game waits for the answer: the game stops only once
+    # the terminal is back in line mode with echo, and plays on after.
+    terminal = JobTerminal(["5"], game_env(LC_ALL="C.UTF-8"), "foreground", ambiguous=1,
+                           delay=0.5)
+    terminal.read_until(PROBE_REQUEST, 5)
+    terminal.type(b"\x1a")
+    terminal.read_until(SEATING, 10)
+    terminal.type(MOVES)
+    status = terminal.finish()
+    stops = terminal.stderr.decode("latin-1")
+    check("Ctrl-Z during the question: the game stops after the terminal's modes are back",
+          "stopped by %d, line mode True" % signal.SIGTSTP in stops and "False" not in stops
+          and status == 1, "status %s; %s" % (status, stops))
+    check("Ctrl-Z during the question: the game plays on", after_probe(terminal.output) == narrow,
+          first_difference(narrow, after_probe(terminal.output)))
+
+    # A game started in the background does not touch the terminal's modes
+    # (it would be stopped for it) and asks nothing.
+    moves_file = os.path.join(WORK, "moves")
+    with open(moves_file, "wb") as f:
+        f.write(MOVES)
+    terminal = JobTerminal(["5"], game_env(LC_ALL="C.UTF-8"), "background", ambiguous=2,
+                           stdin_path=moves_file)
+    status = terminal.finish()
+    check("a game in the background: no question, never stopped, one column",
+          status == 1 and not terminal.stderr and terminal.output == narrow,
+          "status %s, %r; %s" % (status, terminal.stderr, first_difference(narrow, terminal.output)))
+
+
+def check_many_keys_before_the_answer():
+    """More keys typed during the question than it reads: what it leaves in
+    the terminal is still read by the game (restoring the modes throws no
+    input away)."""
+    junk = b"x" * 5000 + b"\n"
+    sjis = piped_game(junk + MOVES)
+    narrow = terminal_text(sjis, True).encode("utf-8")
+    terminal = AnsweringTerminal(["5"], game_env(LC_ALL="C.UTF-8"), answers=False)
+    terminal.read_until(PROBE_REQUEST, 5)
+    terminal.type(junk + MOVES)
+    status = terminal.finish(10)
+    game = after_probe(terminal.output)
+    check("keys beyond what the question reads are kept", status == 1 and game == narrow,
+          "status %s; %s" % (status, first_difference(narrow, game)))
+
+
+def built_locale(name, source, charmap):
+    """A locale built here into WORK/locale, or None."""
+    if not shutil.which("localedef") or not os.path.exists("/usr/share/i18n/locales/" + source):
+        return None
+    path = os.path.join(WORK, "locale")
+    os.makedirs(path, exist_ok=True)
+    subprocess.run(["localedef", "-c", "-i", source, "-f", charmap, os.path.join(path, name)],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return path if os.path.exists(os.path.join(path, name, "LC_CTYPE")) else None
+
+
+def check_locales():
+    """A locale whose set cannot hold the texts gets UTF-8; a Shift_JIS one
+    gets the bytes unchanged, with the blanks after ambiguous characters
+    where the terminal shows them one column wide."""
+    sjis = piped_game()
+    for name, source, charmap, width, want in (
+            ("en_US.ISO-8859-1", "en_US", "ISO-8859-1", "2",
+             terminal_text(sjis, False).encode("utf-8")),
+            ("ja_JP.SJIS", "ja_JP", "SHIFT_JIS", "1",
+             terminal_text(sjis, True).replace("\u301c", "\uff5e").encode("cp932")),
+            ("ja_JP.SJIS", "ja_JP", "SHIFT_JIS", "2", sjis.replace(b"\n", b"\r\n"))):
+        path = built_locale(name, source, charmap)
+        if path is None:
+            print("note: the locale %s could not be built; not checked" % name)
+            continue
+        terminal = Terminal(["5"], game_env(LOCPATH=path, LC_ALL=name,
+                                            HEXGAME_AMBIGUOUS_WIDTH=width))
+        terminal.read_until(SEATING if charmap != "SHIFT_JIS" else "先手".encode("cp932"), 5)
+        terminal.type(MOVES)
+        status = terminal.finish()
+        check("%s, %s columns: the game as that terminal shows it" % (name, width),
+              status == 1 and terminal.output == want, first_difference(want, terminal.output))
 
 
 def check_narrow_notice():
@@ -356,7 +692,13 @@ def main():
     os.makedirs(WORK, exist_ok=True)
     check_conversion()
     check_probe()
+    check_replies_never_moves()
+    check_late_answer_not_shown()
+    check_job_control()
+    check_many_keys_before_the_answer()
+    check_locales()
     check_narrow_notice()
+    check_notice_in_one_write()
     print("%d passed, %d failed" % (passes, len(failures)))
     return 1 if failures else 0
 

@@ -72,10 +72,10 @@ STONES = (EMPTY, WHITE_CIRCLE, WHITE_STAR, BLACK_CIRCLE, BLACK_STAR)
 PROMPT = (WHITE_CIRCLE + " \u306e\u756a\u3067\u3059\u3002\u5ea7\u6a19\u5165\u529b"
           "\u3057\u3066\u4e0b\u3055\u3044\uff08\u4f8b\uff1a1a \uff09\uff1a")
 NAMES = {"human": (WHITE_CIRCLE, "human"), "kestrel": (WHITE_STAR, "kestrel")}
-# What the game writes to the terminal before anything else: a circle at the
-# start of the line and the question where the cursor stands; then it erases
-# the line.
-PROBE = "\r" + WHITE_CIRCLE + "\x1b[6n" + "\r\x1b[K"
+# What the game writes before anything else to a terminal that never
+# answers: the question where the cursor stands, and nothing more (the circle
+# follows only an answer).
+PROBE = "\x1b[6n"
 # Leftovers of a terminal's answer or of an escape sequence shown as text.
 STRAY = re.compile(r"\x1b|\^\[|\[\d+;\d+R|[\x00-\x08\x0b-\x1f\x7f]")
 

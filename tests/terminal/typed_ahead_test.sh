@@ -39,7 +39,7 @@ printf '%s\n' $moves | "$game" 5 >"$work/pipe.out"
 # the game waits for moves it lost.
 # shellcheck disable=SC2086
 printf '%s\n' $moves |
-    env -u HEXGAME_AMBIGUOUS_WIDTH -u HEXGAME_RAW_SJIS SHELL="$BASH" LC_ALL=C.UTF-8 \
+    env -u HEXGAME_AMBIGUOUS_WIDTH -u HEXGAME_RAW_SJIS NO_COLOR=1 SHELL="$BASH" LC_ALL=C.UTF-8 \
         timeout 20 script -qec "while [ ! -e $(printf '%q' "$work/go") ]; do sleep 0.05; done; exec $(printf '%q' "$game") 5" \
         /dev/null >"$work/typescript" &
 script_job=$!

@@ -41,13 +41,15 @@ USAGE = (
     "オプション（サイズより前に）：\n"
     "  --opponent=名前  相手のコンピュータ：kestrel（既定）、random\n"
     "  --seed=N        乱数の種。同じ種と同じ手なら同じ対局になります\n"
+    "  --color=いつ    石の色：auto（既定、端末のときだけ）、always、never\n"
     "  --htp           エンジンのプロトコルで話す（盤のプログラムから使う）\n"
     "  --record=ファイル  対局を SGF の棋譜としてファイルに書く\n"
     "  --help          この説明を出す\n"
     "  --version       版を出す\n"
     "環境変数（端末に出すときだけ効きます）：\n"
-    "  HEXGAME_AMBIGUOUS_WIDTH=1 か 2  ○☆●★ を端末が何桁で表示するか（既定は端末に尋ねる）\n"
+    "  HEXGAME_AMBIGUOUS_WIDTH=1 か 2  ○☆●★ を端末が何桁で表示するか（既定は端末に尋ねる。答えない端末では 2 秒待つ）\n"
     "  HEXGAME_RAW_SJIS=1              端末にも Shift_JIS のバイトをそのまま出す\n"
+    "  NO_COLOR=1                      石に色を付けない（--color=always のときを除く）\n"
 )
 VERSION = "hexgame 1.1.0\n"
 
@@ -105,6 +107,16 @@ def kestrel_first_game(n):
     return KESTREL_FIRST + board + MOVE_PROMPT + "\n" + board + forfeit("１", "Ａ")
 
 
+# --color=always: each stone wrapped in its side's colour, the highlighted
+# ones bold and bright, and nothing else changed.
+STONE_COLOURS = {CIRCLE: "36", BLACK_CIRCLE: "1;96", STAR: "31", BLACK_STAR: "1;91"}
+
+
+def coloured(text):
+    return "".join("\x1b[%sm%s\x1b[0m" % (STONE_COLOURS[ch], ch) if ch in STONE_COLOURS else ch
+                   for ch in text)
+
+
 def prompts(times):
     return SIZE_PROMPT * times
 
@@ -135,6 +147,9 @@ CASES = {
     "startup_option_help": (["--help"], b"", USAGE, 0),
     "startup_option_help_then_size": (["--help", "5"], b"-1a\n", USAGE, 0),
     "startup_option_version": (["--version"], b"", VERSION, 0),
+    # Colour through a pipe only when asked for; the picture's bytes between.
+    "startup_option_color_always": (["--color=always", "3", "1"], b"", coloured(kestrel_first_game(3))),
+    "startup_option_color_never": (["--color=never", "3", "1"], b"", kestrel_first_game(3)),
     # Any other argument keeps its meaning: a size that is no number, a seat.
     "startup_option_help_as_seat": (["5", "--help"], b"", human_first_game(5)),
     # An option that does not exist, or a value an option cannot take, is
