@@ -8,9 +8,7 @@
 // whole and the next one takes two fresh values).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -28,6 +26,8 @@
 #include "players/lane_walk.h"
 #include "players/random_player.h"
 #include "tests/support/board_rules.h"
+#include "tests/support/output_capture.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -179,88 +179,35 @@ void expect_call_follows_sequence(unsigned seed, int side, int previous_col, int
         << "the call should take exactly " << 2 * want.candidates << " values from the generator";
 }
 
-// Runs body in a child process with standard output sent to /dev/null and an
-// alarm, so that a body that never ends fails instead of hanging the suite.
-// Returns the child's wait status.
-int run_in_child(const std::function<int()> &body, unsigned seconds) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGALRM, SIG_DFL);
-        alarm(seconds);
-        int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd >= 0)
-            dup2(null_fd, STDOUT_FILENO);
-        int code = body();
-        std::fflush(stdout);
-        _exit(code);
-    }
-    int status = 0;
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return -1;
-    }
-    waitpid(pid, &status, 0);
-    return status;
-}
-
 // Whether `call` returns within a few seconds, made in a child process.
 bool call_ends_in_child(const std::function<void()> &call) {
-    const int status = run_in_child(
+    const program_run run = run_in_child(
         [&]() {
             call();
-            return 0;
+            return std::string("returned");
         },
-        3);
-    EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "the call never returned";
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        "", 3);
+    EXPECT_FALSE(run.timed_out) << "the call never returned";
+    return run.exit_status == 0 && run.report == "returned";
 }
 
 // One call on the current board, which has no free playing cell, must give
 // up (0) and leave the board as it was. The call runs in a child process with
-// an alarm, so that drawing forever fails the test instead of hanging it.
+// a time limit, so that drawing forever fails the test instead of hanging it.
 void expect_gives_up(int side, int fresh) {
-    enum { OK = 0, WRONG_RESULT = 10, BOARD_CHANGED = 11 };
-    const int status = run_in_child(
+    const program_run run = run_in_child(
         [&]() {
             const Grid before = snapshot();
             random_fresh = fresh;
             if (random_move(side, 0, 0) != 0)
-                return static_cast<int>(WRONG_RESULT);
-            return static_cast<int>(snapshot() == before ? OK : BOARD_CHANGED);
+                return std::string("it should give up (0)");
+            return std::string(snapshot() == before ? "gave up" : "it changed the board");
         },
-        3);
-    ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
-        << "random_move kept drawing on a board without a free cell";
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died, status " << status;
-    EXPECT_NE(WEXITSTATUS(status), static_cast<int>(WRONG_RESULT)) << "it should give up (0)";
-    EXPECT_NE(WEXITSTATUS(status), static_cast<int>(BOARD_CHANGED)) << "it changed the board";
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(OK));
+        "", 3);
+    ASSERT_FALSE(run.timed_out) << "random_move kept drawing on a board without a free cell";
+    ASSERT_EQ(run.exit_status, 0) << "the child died, signal " << run.signal;
+    EXPECT_EQ(run.report, "gave up");
 }
-
-// Standard output goes to /dev/null while it lives (the games draw the final
-// picture and print their messages).
-class SilencedOutput {
-public:
-    SilencedOutput() {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, STDOUT_FILENO);
-        close(null_fd);
-    }
-    ~SilencedOutput() {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-    SilencedOutput(const SilencedOutput &) = delete;
-    SilencedOutput &operator=(const SilencedOutput &) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 // A strategy that cannot reach a free cell draws forever. The watchdog ends
 // the test program with a message instead of letting the suite hang.
@@ -667,11 +614,9 @@ TEST_F(RandomMove, NothingElseTouchesTheGenerator) {
         seat_moves[1] = kestrel_move;
         walk_fresh = 1;
         std::srand(seed);
-        int result = 0;
-        {
-            SilencedOutput silence;
-            result = play_game(0);
-        }
+        discard_standard_output();
+        const int result = play_game(0);
+        collect_standard_output();
         EXPECT_EQ(result, 1);
         EXPECT_EQ(std::rand(), first_value);
     }
@@ -691,18 +636,8 @@ TEST_F(RandomMove, NothingElseTouchesTheGenerator) {
     };
     for (const Run &run : runs) {
         SCOPED_TRACE("a run with input \"" + run.input + "\"");
-        char input_path[] = "/tmp/random_player_test_XXXXXX";
-        int input_fd = mkstemp(input_path);
-        ASSERT_GE(input_fd, 0);
-        ASSERT_EQ(write(input_fd, run.input.data(), run.input.size()), static_cast<ssize_t>(run.input.size()));
-        close(input_fd);
-        const int status = run_in_child(
+        const program_run child = run_in_child(
             [&]() {
-                int fd = open(input_path, O_RDONLY);
-                if (fd < 0)
-                    return 20;
-                dup2(fd, STDIN_FILENO);
-                close(fd);
                 std::vector<char *> argv;
                 std::vector<std::string> args = run.args;
                 for (auto &arg : args)
@@ -711,15 +646,13 @@ TEST_F(RandomMove, NothingElseTouchesTheGenerator) {
                 std::srand(seed);
                 const int exit_status = start_game(static_cast<int>(args.size()), argv.data());
                 if (exit_status != 1)
-                    return 21;
-                return std::rand() == first_value ? 0 : 22;
+                    return std::string("the game did not end with status 1");
+                return std::string(std::rand() == first_value ? "untouched"
+                                                              : "the game seeded or drew from the generator");
             },
-            20);
-        unlink(input_path);
-        ASSERT_TRUE(WIFEXITED(status)) << "the child died, status " << status;
-        EXPECT_NE(WEXITSTATUS(status), 21) << "the game did not end with status 1";
-        EXPECT_NE(WEXITSTATUS(status), 22) << "the game seeded or drew from the generator";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+            run.input, 20);
+        ASSERT_EQ(child.exit_status, 0) << "the child died, signal " << child.signal;
+        EXPECT_EQ(child.report, "untouched");
     }
 }
 
@@ -845,11 +778,9 @@ TEST_P(RandomGames, EveryGameEndsWithAWinningChainOrAForfeit) {
         SCOPED_TRACE(std::string(seating.name) + ", size " + std::to_string(n) + ", game " +
                      std::to_string(game) + ", seed " + std::to_string(seed_of(game)) + ", first seat " +
                      std::to_string(game % 2));
-        int result = 0;
-        {
-            SilencedOutput silence;
-            result = play(game);
-        }
+        discard_standard_output();
+        const int result = play(game);
+        collect_standard_output();
         EXPECT_EQ(result, 1);
         ASSERT_LE(record.calls, record.call_limit);
         ASSERT_GE(record.last_seat, 0);
