@@ -9,17 +9,18 @@
 #include <string>
 
 #include "console/glyphs.h"
+#include "tests/support/game_texts.h"
 
 namespace {
 
-const std::string empty_cell = "\x81\x45";    // ・
-const std::string circle = "\x81\x9b";        // ○
-const std::string star = "\x81\x99";          // ☆
-const std::string black_circle = "\x81\x9c";  // ●
-const std::string black_star = "\x81\x9a";    // ★
-const std::string wide_space = "\x81\x40";    // full-width space
-const std::string square = "\x81\xa1";        // ■
-const std::string diamond = "\x81\x9f";       // ◆
+const std::string empty_cell = sjis::empty_cell;
+const std::string circle = sjis::circle;
+const std::string star = sjis::star;
+const std::string black_circle = sjis::black_circle;
+const std::string black_star = sjis::black_star;
+const std::string wide_space = sjis::wide_space;
+const std::string square = sjis::square;
+const std::string diamond = sjis::diamond;
 const std::string wide_a = "\x82\x60";        // Ａ
 const std::string wide_z = "\x82\x79";        // Ｚ
 const std::string wide_0 = "\x82\x4f";        // ０

@@ -9,7 +9,9 @@ std::string seat_text(int seat) {  // "○（human）"
            sjis::close_paren;
 }
 
-const std::string wins = "\x82\xcc\x8f\x9f\x81\x49\n";  // の勝！\n
+// Plain bytes, no std::string: other files call these functions from their
+// static initialisers.
+constexpr char wins[] = "\x82\xcc\x8f\x9f\x81\x49\n";  // の勝！\n
 
 }  // namespace
 
