@@ -286,3 +286,9 @@ char *in_line(char *buffer, int size) {
         drop_late_report(buffer, text_length(buffer));
     return buffer;
 }
+
+void forget_typed_ahead() {
+    typed_ahead_start = 0;
+    typed_ahead_end = 0;
+    late_report_expected = 0;
+}

@@ -47,4 +47,8 @@ void out_notice(const char *text);
 // line comes.
 char *in_line(char *buffer, int size);
 
+// Throws away what was read from the terminal ahead of the game and any
+// late answer still expected, as before the start-up.
+void forget_typed_ahead();
+
 #endif

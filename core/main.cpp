@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/terminal.h"
+#include "core/options.h"
 #include "core/startup.h"
 
 int main(int argc, char **argv) {
@@ -11,6 +12,9 @@ int main(int argc, char **argv) {
     static char output_buffer[BUFSIZ];
     std::setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-    terminal_start();
+    // The engine protocol speaks ASCII to a program: no terminal set-up.
+    int first_argument = 1;
+    if (!(parse_options(argc, argv, &first_argument) == OPTIONS_PLAY && option_htp))
+        terminal_start();
     return start_game(argc, argv);
 }

@@ -8,7 +8,9 @@
 #include "console/terminal.h"
 #include "core/board.h"
 #include "core/line_input.h"
+#include "core/options.h"
 #include "core/turn_loop.h"
+#include "players/roster.h"
 
 namespace {
 
@@ -23,8 +25,8 @@ const char seating_line[] =
 // What --help prints: the arguments, the moves, giving up, the exit status
 // and the settings of the environment.
 const char usage[] =
-    // "使い方：hexgame [サイズ [先手]]"
-    "\x8e\x67\x82\xa2\x95\xfb\x81\x46hexgame [\x83\x54\x83\x43\x83\x59 [\x90\xe6\x8e\xe8]]\n"
+    // "使い方：hexgame [オプション] [サイズ [先手]]"
+    "\x8e\x67\x82\xa2\x95\xfb\x81\x46hexgame [\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93] [\x83\x54\x83\x43\x83\x59 [\x90\xe6\x8e\xe8]]\n"
     // "  サイズ  盤の大きさ、3～26。ないときや範囲外のときは尋ねます。"
     "  \x83\x54\x83\x43\x83\x59  \x94\xd5\x82\xcc\x91\xe5\x82\xab\x82\xb3\x81\x41" "3\x81\x60" "26\x81\x42\x82\xc8\x82\xa2\x82\xc6\x82\xab\x82\xe2\x94\xcd\x88\xcd\x8a\x4f\x82\xcc\x82\xc6\x82\xab\x82\xcd\x90\x71\x82\xcb\x82\xdc\x82\xb7\x81\x42\n"
     // "  先手    1 なら kestrel（☆）が先手、ほかはあなた（○）が先手です。"
@@ -35,12 +37,30 @@ const char usage[] =
     "\x8d\x7e\x8e\x51\x81\x46\x95\x89\x82\xcc\x97\xf1\x82\xc6\x89\x70\x8e\x9a\x81\x69\x97\xe1\x81\x46-1a\x81\x6a\x81\x41\x82\xdc\x82\xbd\x82\xcd\x93\xfc\x97\xcd\x82\xcc\x8f\x49\x82\xed\x82\xe8\x81\x69" "Ctrl-D\x81\x41Windows \x82\xc5\x82\xcd Ctrl-Z\x81\x6a\x81\x42\n"
     // "終了コード：ゲームの後は勝っても負けても 1。"
     "\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68\x81\x46\x83\x51\x81\x5b\x83\x80\x82\xcc\x8c\xe3\x82\xcd\x8f\x9f\x82\xc1\x82\xc4\x82\xe0\x95\x89\x82\xaf\x82\xc4\x82\xe0 1\x81\x42\n"
+    // "オプション（サイズより前に）："
+    "\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x81\x69\x83\x54\x83\x43\x83\x59\x82\xe6\x82\xe8\x91\x4f\x82\xc9\x81\x6a\x81\x46\n"
+    // "  --opponent=名前  相手のコンピュータ：kestrel（既定）、random"
+    "  --opponent=\x96\xbc\x91\x4f  \x91\x8a\x8e\xe8\x82\xcc\x83\x52\x83\x93\x83\x73\x83\x85\x81\x5b\x83\x5e\x81\x46kestrel\x81\x69\x8a\xf9\x92\xe8\x81\x6a\x81\x41random\n"
+    // "  --seed=N        乱数の種。同じ種と同じ手なら同じ対局になります"
+    "  --seed=N        \x97\x90\x90\x94\x82\xcc\x8e\xed\x81\x42\x93\xaf\x82\xb6\x8e\xed\x82\xc6\x93\xaf\x82\xb6\x8e\xe8\x82\xc8\x82\xe7\x93\xaf\x82\xb6\x91\xce\x8b\xc7\x82\xc9\x82\xc8\x82\xe8\x82\xdc\x82\xb7\n"
+    // "  --help          この説明を出す"
+    "  --help          \x82\xb1\x82\xcc\x90\xe0\x96\xbe\x82\xf0\x8f\x6f\x82\xb7\n"
+    // "  --version       版を出す"
+    "  --version       \x94\xc5\x82\xf0\x8f\x6f\x82\xb7\n"
     // "環境変数（端末に出すときだけ効きます）："
     "\x8a\xc2\x8b\xab\x95\xcf\x90\x94\x81\x69\x92\x5b\x96\x96\x82\xc9\x8f\x6f\x82\xb7\x82\xc6\x82\xab\x82\xbe\x82\xaf\x8c\xf8\x82\xab\x82\xdc\x82\xb7\x81\x6a\x81\x46\n"
     // "  HEXGAME_AMBIGUOUS_WIDTH=1 か 2  ○☆●★ を端末が何桁で表示するか（既定は端末に尋ねる）"
     "  HEXGAME_AMBIGUOUS_WIDTH=1 \x82\xa9 2  \x81\x9b\x81\x99\x81\x9c\x81\x9a \x82\xf0\x92\x5b\x96\x96\x82\xaa\x89\xbd\x8c\x85\x82\xc5\x95\x5c\x8e\xa6\x82\xb7\x82\xe9\x82\xa9\x81\x69\x8a\xf9\x92\xe8\x82\xcd\x92\x5b\x96\x96\x82\xc9\x90\x71\x82\xcb\x82\xe9\x81\x6a\n"
     // "  HEXGAME_RAW_SJIS=1              端末にも Shift_JIS のバイトをそのまま出す"
     "  HEXGAME_RAW_SJIS=1              \x92\x5b\x96\x96\x82\xc9\x82\xe0 Shift_JIS \x82\xcc\x83\x6f\x83\x43\x83\x67\x82\xf0\x82\xbb\x82\xcc\x82\xdc\x82\xdc\x8f\x6f\x82\xb7\n";
+// What an option that cannot be taken brings on standard error, before the
+// usage.
+// "hexgame: そのようなオプションはありません：%.120s\n"
+const char unknown_option[] =
+    "hexgame: \x82\xbb\x82\xcc\x82\xe6\x82\xa4\x82\xc8\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x46%.120s\n";
+// "hexgame: オプションの値が使えません：%.120s\n"
+const char bad_option_value[] =
+    "hexgame: \x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xcc\x92\x6c\x82\xaa\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81\x46%.120s\n";
 // The narrow-terminal notice, with the terminal's columns and the picture's.
 const char narrow_terminal[] =
     // "端末の幅は %d 桁ですが、この盤には %d 桁が必要です。"
@@ -79,6 +99,15 @@ void warn_if_narrow(int columns, int needed) {
     out_notice(notice);
 }
 
+// Says on standard error which option cannot be taken, then how to use the
+// program.
+void refuse_option(const char *message) {
+    char notice[sizeof unknown_option + sizeof bad_option_value + 160];
+    std::snprintf(notice, sizeof notice, message, option_error);
+    out_notice(notice);
+    out_notice(usage);
+}
+
 }  // namespace
 
 int choose_first_seat(const char *argument) {
@@ -87,19 +116,34 @@ int choose_first_seat(const char *argument) {
 }
 
 int start_game(int argc, char **argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    int first_argument = 1;
+    switch (parse_options(argc, argv, &first_argument)) {
+    case OPTIONS_HELP:
         out_text(usage);
         return 0;
-    }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    case OPTIONS_VERSION:
         out_text("hexgame " HEXGAME_VERSION "\n");
         return 0;
+    case OPTIONS_UNKNOWN:
+        refuse_option(unknown_option);
+        return 2;
+    case OPTIONS_BAD_VALUE:
+        refuse_option(bad_option_value);
+        return 2;
+    default:
+        break;
     }
-    if (!settle_size(argc > 1 ? argv[1] : nullptr))
+    // The computer seat: the lane walk unless another player was asked for.
+    const computer_player *opponent = find_computer_player(option_opponent);
+    seat_names[1] = opponent->name;
+    seat_moves[1] = opponent->move;
+    const char *size_argument = first_argument < argc ? argv[first_argument] : nullptr;
+    const char *seat_argument = first_argument + 1 < argc ? argv[first_argument + 1] : nullptr;
+    if (!settle_size(size_argument))
         return 1;
     setup_board(board_size, board);
     warn_if_narrow(terminal_columns(), picture_width(board_size));
-    int first = choose_first_seat(argc > 2 ? argv[2] : nullptr);
+    int first = choose_first_seat(seat_argument);
     int second = 1 - first;
     out_format(seating_line, glyph_for(seat_sides[first]), seat_names[first],
                 glyph_for(seat_sides[second]), seat_names[second]);

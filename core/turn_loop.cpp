@@ -7,7 +7,7 @@
 #include "core/connection.h"
 #include "players/lane_walk.h"
 
-const char seat_names[SEATS][SEAT_NAME_SIZE] = {"human", "kestrel"};  // display names
+const char *seat_names[SEATS] = {"human", "kestrel"};  // display names
 const int seat_sides[SEATS] = {1, 2};                                 // side of each seat
 move_function seat_moves[SEATS] = {human_move, kestrel_move};         // who moves for each seat
 

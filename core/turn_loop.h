@@ -9,8 +9,9 @@ constexpr int SEATS = 2;
 constexpr int SEAT_NAME_SIZE = 8;  // at most 7 characters and the zero byte
 
 // The seat table. Seat s plays side s + 1; seat 0 is the console user, seat 1
-// the lane walk. A move function may be swapped here to seat another player.
-extern const char seat_names[SEATS][SEAT_NAME_SIZE];
+// the lane walk unless the start-up seats another computer player there. A
+// move function may be swapped here to seat another player.
+extern const char *seat_names[SEATS];  // each at most SEAT_NAME_SIZE - 1 characters
 extern const int seat_sides[SEATS];
 extern move_function seat_moves[SEATS];
 

@@ -1,10 +1,9 @@
 #include "players/random_player.h"
 
-#include <cstdint>
 #include <cstdlib>
-#include <ctime>
 
 #include "core/board.h"
+#include "core/options.h"
 
 int random_fresh = 1;  // first-call flag: the generator is seeded once per run
 
@@ -23,7 +22,7 @@ bool has_empty_cell(int side, int size) {
 int random_move(int side, int /*last_col*/, int /*last_row*/) {
     if (random_fresh == 1) {
         random_fresh = 0;
-        std::srand(static_cast<unsigned>(static_cast<std::uint64_t>(std::time(nullptr)) & 0xffffffffu));
+        std::srand(play_seed());  // --seed, or the clock's seconds
     }
     int size = board_size;
     if (!has_empty_cell(side, size))

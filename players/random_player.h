@@ -5,9 +5,10 @@
 
 extern int random_fresh;  // 1 until the first call seeds the generator
 
-// The move function: seeds the standard generator from the clock on its first
-// call, then draws column and row (column first) until the cell is empty and
-// places there (1). On a board without an empty playing cell it gives up (0).
+// The move function: seeds the standard generator on its first call (with
+// --seed, or from the clock), then draws column and row (column first) until
+// the cell is empty and places there (1). On a board without an empty
+// playing cell it gives up (0).
 int random_move(int side, int last_col, int last_row);
 
 #endif

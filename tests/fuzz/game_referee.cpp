@@ -70,7 +70,7 @@ class referee {
     }
 
   private:
-    const std::vector<std::string> &args_;
+    std::vector<std::string> args_;
     const std::string &output_;
     const int exit_status_;
     line_feed lines_;
@@ -238,9 +238,14 @@ class referee {
     }
 
     void play() {
+        // A lone "--" ends the options: the arguments after it are the size
+        // and the first seat, whatever they begin with.
+        const bool options_ended = !args_.empty() && args_[0] == "--";
+        if (options_ended)
+            args_.erase(args_.begin());
         // --help and --version as argument 1: their text, status 0, no game.
         // (The transcripts check the whole texts byte for byte.)
-        if (!args_.empty() && (args_[0] == "--help" || args_[0] == "--version")) {
+        if (!options_ended && !args_.empty() && (args_[0] == "--help" || args_[0] == "--version")) {
             // "使い方：hexgame" begins the usage.
             const std::string start = args_[0] == "--help"
                                           ? "\x8e\x67\x82\xa2\x95\xfb\x81\x46hexgame"
@@ -253,6 +258,17 @@ class referee {
             else if (exit_status_ != 0)
                 fail("exit status " + std::to_string(exit_status_) + " after " + args_[0] +
                      ", expected 0");
+            return;
+        }
+        // Any other first argument that begins with "--" (the fuzz target runs
+        // only the options the start-up refuses): nothing on standard output,
+        // the refusal and the usage go to standard error, status 2.
+        if (!options_ended && !args_.empty() && args_[0].compare(0, 2, "--") == 0) {
+            if (!output_.empty())
+                fail("standard output after the refused option " + args_[0]);
+            else if (exit_status_ != 2)
+                fail("exit status " + std::to_string(exit_status_) + " after the refused option " +
+                     args_[0] + ", expected 2");
             return;
         }
         // The size: argument 1 when it is a number in range, else the prompt.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/options.h"
 #include "core/startup.h"
 #include "players/lane_walk.h"
 #include "tests/fuzz/game_referee.h"
@@ -30,6 +31,18 @@ void fresh_run() {
     walk_lane = 0;
 }
 
+// Whether the start-up refuses argument as its first option: an unknown
+// option, or a known one with a value it cannot take.
+int refused_option(const std::string &argument) {
+    std::string copy = argument;
+    char name[] = "hexgame";
+    char *argv[] = {name, &copy[0], nullptr};
+    int first_argument = 0;
+    const int result = parse_options(2, argv, &first_argument);
+    reset_options();
+    return result == OPTIONS_UNKNOWN || result == OPTIONS_BAD_VALUE;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -46,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         at = newline == std::string::npos ? bytes.size() : newline + 1;
     }
     const std::string input = bytes.substr(at);
+    // Options that the start-up takes would start the protocol mode or write
+    // a record; those runs are not the dialogue game the referee knows.
+    // --help, --version and options that are refused still run.
+    if (!args.empty() && args[0].compare(0, 2, "--") == 0 && args[0] != "--" && args[0] != "--help" &&
+        args[0] != "--version" && refused_option(args[0]) == 0)
+        return 0;
 
     std::vector<std::string> argument_store = args;
     argument_store.insert(argument_store.begin(), "hexgame");

@@ -163,6 +163,11 @@ def transcript_cases():
                 status = int(f.read().strip())
         with open(os.path.join(case, "expected"), "rb") as f:
             expected = f.read()
+        # Standard error shares the terminal; what a case writes there comes
+        # before its standard output (a refused option, before any game).
+        if os.path.exists(os.path.join(case, "expected_stderr")):
+            with open(os.path.join(case, "expected_stderr"), "rb") as f:
+                expected = f.read() + expected
         yield name, case, args, expected, status
 
 

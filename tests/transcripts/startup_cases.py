@@ -32,17 +32,31 @@ KESTREL_FIRST = "先手：☆（kestrel）vs 後手：○（human）\n"
 
 # What --help prints.
 USAGE = (
-    "使い方：hexgame [サイズ [先手]]\n"
+    "使い方：hexgame [オプション] [サイズ [先手]]\n"
     "  サイズ  盤の大きさ、3～26。ないときや範囲外のときは尋ねます。\n"
     "  先手    1 なら kestrel（☆）が先手、ほかはあなた（○）が先手です。\n"
     "手の入力：列の番号と行の英字、例えば 3c または c3（Enter で確定）。\n"
     "降参：負の列と英字（例：-1a）、または入力の終わり（Ctrl-D、Windows では Ctrl-Z）。\n"
     "終了コード：ゲームの後は勝っても負けても 1。\n"
+    "オプション（サイズより前に）：\n"
+    "  --opponent=名前  相手のコンピュータ：kestrel（既定）、random\n"
+    "  --seed=N        乱数の種。同じ種と同じ手なら同じ対局になります\n"
+    "  --help          この説明を出す\n"
+    "  --version       版を出す\n"
     "環境変数（端末に出すときだけ効きます）：\n"
     "  HEXGAME_AMBIGUOUS_WIDTH=1 か 2  ○☆●★ を端末が何桁で表示するか（既定は端末に尋ねる）\n"
     "  HEXGAME_RAW_SJIS=1              端末にも Shift_JIS のバイトをそのまま出す\n"
 )
 VERSION = "hexgame 1.1.0\n"
+
+
+# What standard error gets for an option the program refuses.
+def unknown_option(argument):
+    return f"hexgame: そのようなオプションはありません：{argument}\n" + USAGE
+
+
+def bad_value(argument):
+    return f"hexgame: オプションの値が使えません：{argument}\n" + USAGE
 
 
 def forfeit(column, row):
@@ -112,7 +126,8 @@ def check_encoding():
     assert lengths == [15, 14, 17, 16, 15, 10, 9], lengths
 
 
-# name: (arguments or None, input bytes, expected text[, exit status])
+# name: (arguments or None, input bytes, expected text[, exit status[,
+# expected standard error]])
 CASES = {
     # --help and --version as the first argument print and play nothing.
     "startup_option_help": (["--help"], b"", USAGE, 0),
@@ -120,7 +135,16 @@ CASES = {
     "startup_option_version": (["--version"], b"", VERSION, 0),
     # Any other argument keeps its meaning: a size that is no number, a seat.
     "startup_option_help_as_seat": (["5", "--help"], b"", human_first_game(5)),
-    "startup_option_unknown": (["--helpx"], b"3\n", prompts(1) + human_first_game(3)),
+    # An option that does not exist, or a value an option cannot take, is
+    # refused on standard error with the usage: nothing on standard output.
+    "startup_option_unknown": (["--helpx"], b"3\n", "", 2, unknown_option("--helpx")),
+    "startup_option_bad_value": (["--seed=-1", "5"], b"", "", 2, bad_value("--seed=-1")),
+    "startup_option_unknown_after_option": (["--seed=3", "--htpx", "5"], b"", "", 2,
+                                            unknown_option("--htpx")),
+    # Options end at the size, or after a lone "--"; what follows keeps its
+    # meaning.
+    "startup_option_then_size": (["--opponent=kestrel", "5", "1"], b"", kestrel_first_game(5)),
+    "startup_option_end_marker": (["--", "--help"], b"4\n", prompts(1) + human_first_game(4)),
     "startup_option_short_h": (["-h"], b"\n", prompts(1) + human_first_game(10)),
     # The size prompt.
     "startup_no_args_empty_answer": (None, b"\n", prompts(1) + human_first_game(10)),
@@ -181,7 +205,7 @@ def main():
     for name in sorted(os.listdir(HERE)):
         if name.startswith("startup_") and os.path.isdir(os.path.join(HERE, name)):
             shutil.rmtree(os.path.join(HERE, name))
-    for name, (args, stdin, expected, *status) in CASES.items():
+    for name, (args, stdin, expected, *rest) in CASES.items():
         directory = os.path.join(HERE, name)
         os.makedirs(directory)
         if args is not None:
@@ -191,9 +215,12 @@ def main():
             f.write(stdin)
         with open(os.path.join(directory, "expected"), "wb") as f:
             f.write(encode(expected))
-        if status:
+        if rest:
             with open(os.path.join(directory, "status"), "w") as f:
-                f.write(f"{status[0]}\n")
+                f.write(f"{rest[0]}\n")
+        if len(rest) > 1:
+            with open(os.path.join(directory, "expected_stderr"), "wb") as f:
+                f.write(encode(rest[1]))
         print(f"  {name}")
 
 

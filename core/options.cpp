@@ -1,0 +1,180 @@
+#include "core/options.h"
+
+#include <cstring>
+#include <ctime>
+#include <cstdint>
+
+#include "players/roster.h"
+
+int option_htp = 0;                       // speak the engine protocol
+const char *option_record = nullptr;      // where to write the game's record
+const char *option_opponent = "kestrel";  // the computer player's name
+int option_level = 0;                     // the player's level; 0 its default
+int option_think_ms = 0;                  // time limit of a move; 0 the default
+int option_seed_given = 0;                // whether --seed was given
+unsigned option_seed = 0;                 // the seed of the random choices
+int option_threads = 0;                   // search threads; 0 one per core
+int option_color = COLOR_AUTO;            // when stones are coloured
+const char *option_error = nullptr;       // the argument refused
+
+namespace {
+
+// The value of "--name=value" when argument is that option, else nullptr.
+const char *value_of(const char *argument, const char *name) {
+    const std::size_t length = std::strlen(name);
+    if (std::strncmp(argument, name, length) != 0 || argument[length] != '=')
+        return nullptr;
+    return argument + length + 1;
+}
+
+// A whole decimal number of digits only, in low..high.
+int parse_count(const char *text, long long low, long long high, long long *value) {
+    if (*text == '\0')
+        return 0;
+    long long number = 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        number = number * 10 + (*p - '0');
+        if (number > high)
+            return 0;
+    }
+    if (number < low)
+        return 0;
+    *value = number;
+    return 1;
+}
+
+// Reads one option into the globals: OPTIONS_PLAY when taken.
+int read_option(const char *argument) {
+    const char *value = nullptr;
+    long long number = 0;
+    if (std::strcmp(argument, "--help") == 0)
+        return OPTIONS_HELP;
+    if (std::strcmp(argument, "--version") == 0)
+        return OPTIONS_VERSION;
+    if (std::strcmp(argument, "--htp") == 0) {
+        option_htp = 1;
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--record")) != nullptr) {
+        if (*value == '\0')
+            return OPTIONS_BAD_VALUE;
+        option_record = value;
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--opponent")) != nullptr) {
+        if (find_computer_player(value) == nullptr)
+            return OPTIONS_BAD_VALUE;
+        option_opponent = find_computer_player(value)->name;
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--level")) != nullptr) {
+        if (!parse_count(value, 1, MAX_LEVEL, &number))
+            return OPTIONS_BAD_VALUE;
+        option_level = static_cast<int>(number);
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--think")) != nullptr)
+        return parse_seconds(value, &option_think_ms) ? OPTIONS_PLAY : OPTIONS_BAD_VALUE;
+    if ((value = value_of(argument, "--seed")) != nullptr) {
+        if (!parse_count(value, 0, 4294967295LL, &number))
+            return OPTIONS_BAD_VALUE;
+        option_seed_given = 1;
+        option_seed = static_cast<unsigned>(number);
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--threads")) != nullptr) {
+        if (!parse_count(value, 1, MAX_THREADS, &number))
+            return OPTIONS_BAD_VALUE;
+        option_threads = static_cast<int>(number);
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--color")) != nullptr) {
+        if (std::strcmp(value, "auto") == 0)
+            option_color = COLOR_AUTO;
+        else if (std::strcmp(value, "always") == 0)
+            option_color = COLOR_ALWAYS;
+        else if (std::strcmp(value, "never") == 0)
+            option_color = COLOR_NEVER;
+        else
+            return OPTIONS_BAD_VALUE;
+        return OPTIONS_PLAY;
+    }
+    return OPTIONS_UNKNOWN;
+}
+
+}  // namespace
+
+void reset_options() {
+    option_htp = 0;
+    option_record = nullptr;
+    option_opponent = "kestrel";
+    option_level = 0;
+    option_think_ms = 0;
+    option_seed_given = 0;
+    option_seed = 0;
+    option_threads = 0;
+    option_color = COLOR_AUTO;
+    option_error = nullptr;
+}
+
+int parse_options(int argc, char **argv, int *first_argument) {
+    reset_options();
+    int index = 1;
+    for (; index < argc; index++) {
+        const char *argument = argv[index];
+        if (std::strncmp(argument, "--", 2) != 0)
+            break;
+        if (argument[2] == '\0') {
+            index++;  // a lone "--" ends the options
+            break;
+        }
+        const int result = read_option(argument);
+        if (result != OPTIONS_PLAY) {
+            if (result != OPTIONS_HELP && result != OPTIONS_VERSION)
+                option_error = argument;
+            *first_argument = index + 1;
+            return result;
+        }
+    }
+    *first_argument = index;
+    return OPTIONS_PLAY;
+}
+
+int parse_seconds(const char *text, int *ms) {
+    long long whole = 0;
+    int digits = 0;
+    const char *p = text;
+    for (; *p >= '0' && *p <= '9'; p++, digits++) {
+        whole = whole * 10 + (*p - '0');
+        if (whole > MAX_THINK_MS / 1000)
+            return 0;
+    }
+    int fraction = 0;
+    int decimals = 0;
+    if (*p == '.') {
+        for (p++; *p >= '0' && *p <= '9'; p++, decimals++) {
+            if (decimals == 3)
+                return 0;
+            fraction = fraction * 10 + (*p - '0');
+        }
+        if (decimals == 0)
+            return 0;
+    }
+    if (*p != '\0' || digits == 0)
+        return 0;
+    for (int d = decimals; d < 3; d++)
+        fraction *= 10;
+    const long long total = whole * 1000 + fraction;
+    if (total <= 0 || total > MAX_THINK_MS)
+        return 0;
+    *ms = static_cast<int>(total);
+    return 1;
+}
+
+unsigned play_seed() {
+    if (option_seed_given)
+        return option_seed;
+    return static_cast<unsigned>(static_cast<std::uint64_t>(std::time(nullptr)) & 0xffffffffu);
+}

@@ -1,0 +1,57 @@
+// The command line's options. Each begins with "--" and comes before the
+// size and the first-seat argument; the first argument that does not begin
+// with "--" (or the one after a lone "--") ends them, and it and every
+// argument after it keep their meaning as size and first seat.
+#ifndef HEXGAME_CORE_OPTIONS_H
+#define HEXGAME_CORE_OPTIONS_H
+
+// What parse_options found.
+constexpr int OPTIONS_PLAY = 0;     // options read: play (the dialogue or the protocol)
+constexpr int OPTIONS_HELP = 1;     // --help came first: print the usage
+constexpr int OPTIONS_VERSION = 2;  // --version came first: print the version
+constexpr int OPTIONS_UNKNOWN = 3;  // an option that does not exist
+constexpr int OPTIONS_BAD_VALUE = 4;  // a known option with a value it cannot take
+
+// --color: when the terminal boundary colours the stones.
+constexpr int COLOR_AUTO = 0;    // only on a terminal that is not "dumb"
+constexpr int COLOR_ALWAYS = 1;  // also on a pipe or a file
+constexpr int COLOR_NEVER = 2;
+
+// The levels of the players that have them: 1 a beginner can beat, MAX_LEVEL
+// the strongest the time limit allows.
+constexpr int MAX_LEVEL = 6;
+// The longest time limit of a move that --think takes, in milliseconds.
+constexpr int MAX_THINK_MS = 3600 * 1000;
+// The most search threads that --threads takes.
+constexpr int MAX_THREADS = 64;
+
+extern int option_htp;               // --htp: speak the engine protocol instead of the dialogue
+extern const char *option_record;    // --record=FILE; nullptr when not given
+extern const char *option_opponent;  // --opponent=NAME; "kestrel" when not given
+extern int option_level;             // --level=N, 1..MAX_LEVEL; 0 for the player's default
+extern int option_think_ms;          // --think=SECONDS in milliseconds; 0 for the default
+extern int option_seed_given;        // 1 when --seed=N was given
+extern unsigned option_seed;         // --seed=N, 0..4294967295
+extern int option_threads;           // --threads=N, 1..MAX_THREADS; 0 for one per core
+extern int option_color;             // --color=auto|always|never
+extern const char *option_error;     // the argument that parse_options refused
+
+// Puts every option back to its default.
+void reset_options();
+
+// Reads the options of argv[1..argc-1] from their defaults. Stops at the
+// first --help or --version, and at the first argument it refuses (left in
+// option_error). *first_argument is the index of the size argument (argc
+// when there is none).
+int parse_options(int argc, char **argv, int *first_argument);
+
+// Reads a time in seconds with at most three decimals ("2", "0.5", "1.25")
+// into milliseconds. Returns 0 for anything else, for 0 and beyond
+// MAX_THINK_MS, leaving *ms untouched.
+int parse_seconds(const char *text, int *ms);
+
+// The seed of the run's random choices: --seed's value, or else the low 32
+// bits of the calendar clock's seconds.
+unsigned play_seed();
+
+#endif
