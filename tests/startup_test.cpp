@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/game_state.h"
 #include "core/startup.h"
 #include "tests/support/board_rules.h"
 #include "tests/support/game_texts.h"
@@ -46,11 +47,9 @@ const int fill_value = 77;
 startup_run run_start_game(const std::vector<std::string> &args, const std::string &input) {
     const program_run child = run_in_child(
         [&]() {
-            // The model as a new run has it; earlier tests of this process may
-            // have changed it.
-            board_size = 10;
-            last_col = 0;
-            last_row = 0;
+            // The state a new run has, whatever earlier tests of this process
+            // left; then a fill value that shows which cells start-up wrote.
+            reset_game();
             for (auto &row : board)
                 for (int &cell : row)
                     cell = fill_value;

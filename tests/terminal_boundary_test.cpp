@@ -13,6 +13,7 @@
 #include "console/glyphs.h"
 #include "console/terminal.h"
 #include "console/terminal_platform.h"
+#include "core/game_state.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -220,9 +221,12 @@ TEST(PositionReport, FindsTheAnswerAmongOtherBytes) {
     }
 }
 
-// Standard input reads the given bytes from a file for one test.
+// Standard input reads the given bytes from a file for one test. Each test
+// starts, and leaves the next one, with nothing typed ahead and no late answer
+// awaited, whatever order they run in.
 class InLine : public ::testing::Test {
 protected:
+    void SetUp() override { reset_game(); }
     void feed(const std::string &bytes) {
         path_ = std::string("in_line_") +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
@@ -241,6 +245,7 @@ protected:
         return got;
     }
     void TearDown() override {
+        reset_game();
         if (!path_.empty())
             std::remove(path_.c_str());
     }
