@@ -117,58 +117,51 @@ TEST(FirstSeat, OnlyTheNumberOneLetsSeatOneMoveFirst) {
 
 #if HEXGAME_POSIX_PROCESSES
 
-TEST(StartUp, SizeArgumentSetsUpTheBoardWithoutAPrompt) {
-    const startup_run run = run_start_game({"5x"}, "");
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.size, 5);
-    EXPECT_EQ(run.frame_ok, 1);
-    EXPECT_EQ(run.output.compare(0, human_first.size(), human_first), 0)
-        << "the output does not begin with the seating line";
-}
-
-TEST(StartUp, OutOfRangeArgumentIsKeptUntilAnAnswerSettlesTheSize) {
-    // 27 is stored, so an empty answer does not fall back to 10.
-    const startup_run run = run_start_game({"27"}, "\n4\n");
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.size, 4);
-    EXPECT_EQ(run.frame_ok, 1);
-    const std::string opening = repeat(size_prompt, 2) + human_first;
-    EXPECT_EQ(run.output.compare(0, opening.size(), opening), 0);
-}
-
-TEST(StartUp, EndOfInputAtTheSizePromptSetsUpNothing) {
-    const startup_run run = run_start_game({}, "");
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.output, size_prompt + "\n");
-    EXPECT_EQ(run.untouched, 1) << "the board was set up although no size was settled";
-    EXPECT_EQ(run.size, 10);
-}
-
-TEST(StartUp, HugeSizeArgumentIsClampedAndPrompts) {
-    // 4294967301 would wrap to 5, a size in range; clamped it is out of range.
-    const startup_run run = run_start_game({"4294967301"}, "");
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.size, INT_MAX);
-    EXPECT_EQ(run.output, size_prompt + "\n");
-    EXPECT_EQ(run.untouched, 1);
-
-    const startup_run negative = run_start_game({"-4294967291"}, "");  // would wrap to 5
-    ASSERT_TRUE(negative.exited);
-    EXPECT_EQ(negative.size, INT_MIN);
-    EXPECT_EQ(negative.output, size_prompt + "\n");
-}
-
-TEST(StartUp, SecondArgumentCountsWhenTheSizeCameFromThePrompt) {
-    const startup_run run = run_start_game({"", "1"}, "3\n");
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.size, 3);
-    const std::string opening = size_prompt + kestrel_first;
-    EXPECT_EQ(run.output.compare(0, opening.size(), opening), 0);
+// Each row one start-up run: the size it settles, whether it sets up the
+// framed board or leaves every cell as it was, and how its output begins (or
+// all of it, when no game starts). Every run ends with status 1.
+TEST(StartUp, SizesSettledByArgumentAndPrompt) {
+    struct startup_case {
+        const char *what;
+        std::vector<std::string> args;
+        std::string input;
+        int size;            // board_size afterwards
+        bool set_up;         // the framed board, or the board untouched
+        std::string output;  // what the output begins with ...
+        bool whole_output;   // ... or all of it
+    };
+    const startup_case cases[] = {
+        {"a size argument sets up the board without a prompt", {"5x"}, "", 5, true, human_first,
+         false},
+        // 27 is stored, so an empty answer does not fall back to 10.
+        {"an out-of-range argument is kept until an answer settles the size", {"27"}, "\n4\n", 4,
+         true, repeat(size_prompt, 2) + human_first, false},
+        {"end of input at the size prompt sets up nothing", {}, "", 10, false, size_prompt + "\n",
+         true},
+        // 4294967301 would wrap to 5, a size in range; clamped it is out of range.
+        {"a huge size argument is clamped and prompts", {"4294967301"}, "", INT_MAX, false,
+         size_prompt + "\n", true},
+        {"a huge negative size argument is clamped and prompts", {"-4294967291"}, "", INT_MIN,
+         false, size_prompt + "\n", true},
+        {"the second argument counts when the size came from the prompt", {"", "1"}, "3\n", 3,
+         true, size_prompt + kestrel_first, false},
+    };
+    for (const startup_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const startup_run run = run_start_game(c.args, c.input);
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.size, c.size);
+        if (c.set_up)
+            EXPECT_EQ(run.frame_ok, 1) << "the board's frame is not set up";
+        else
+            EXPECT_EQ(run.untouched, 1) << "the board was set up although no size was settled";
+        if (c.whole_output)
+            EXPECT_EQ(run.output, c.output);
+        else
+            EXPECT_EQ(run.output.compare(0, c.output.size(), c.output), 0)
+                << "the output begins " << escaped_bytes(run.output, 0, c.output.size() + 8);
+    }
 }
 
 #endif  // HEXGAME_POSIX_PROCESSES
