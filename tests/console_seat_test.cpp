@@ -56,9 +56,11 @@ void check_parse(const parse_case &c) {
 
 }  // namespace
 
-// The typed lines of the seat's table of edge cases: what each one reads as.
-TEST(ParseMove, TypedLinesOfTheSeatTable) {
+// Every line of the seat's edge cases and what it reads as: a move with its
+// column and row, or no move (and then nothing written). Each line once.
+TEST(ParseMove, LinesAndWhatTheyReadAs) {
     const parse_case cases[] = {
+        // The typed lines of the seat's table of edge cases.
         {"1a\n", true, 1, 1},
         {"A1\n", true, 1, 1},
         {"a1\n", true, 1, 1},
@@ -77,16 +79,9 @@ TEST(ParseMove, TypedLinesOfTheSeatTable) {
         {"1a junk\n", true, 1, 1},
         {"\x82\x50\x82\x81\n", false, 0, 0},  // full-width "１ａ"
         {"1k\n", true, 1, 11},
-    };
-    for (const auto &c : cases)
-        check_parse(c);
-}
-
-TEST(ParseMove, SignsLettersAndLineEnds) {
-    const parse_case cases[] = {
+        // Signs, letters and line ends.
         {"-5z\n", true, -5, 26},  // a negative column with a letter
         {"-5\n", false, 0, 0},    // without a letter: not a move
-        {"12z\n", true, 12, 26},
         {"Z26\n", true, 26, 26},
         {"z12\n", true, 12, 26},
         {"+3c\n", true, 3, 3},
@@ -113,31 +108,16 @@ TEST(ParseMove, SignsLettersAndLineEnds) {
         {"1Z\n", true, 1, 26},
         {"1z\n", true, 1, 26},
         {"0x1\n", true, 0, 24},   // decimal only: 0, then the letter x
-    };
-    for (const auto &c : cases)
-        check_parse(c);
-}
-
-// A NUL byte ends the text that is scanned, whatever follows it.
-TEST(ParseMove, NulByteEndsTheScannedText) {
-    const parse_case cases[] = {
+        // A NUL byte ends the text that is scanned, whatever follows it.
         {bytes("1\0a\n"), false, 0, 0},
         {bytes("\0" "3c\n"), false, 0, 0},
         {bytes("a\0" "1\n"), false, 0, 0},
         {bytes("1a\0junk\n"), true, 1, 1},
         {bytes("2b\0\x82\x50\n"), true, 2, 2},
         {bytes("-1\0a\n"), false, 0, 0},
-    };
-    for (const auto &c : cases)
-        check_parse(c);
-}
-
-// Shift_JIS bytes never stand for a digit or a letter: a lead byte is
-// negative as a character, and trail bytes that look like ASCII letters are
-// never reached.
-TEST(ParseMove, ShiftJisBytesAreNeitherDigitsNorLetters) {
-    const parse_case cases[] = {
-        {"\x82\x50\x82\x81\n", false, 0, 0},  // "１ａ" full-width digit and letter
+        // Shift_JIS bytes never stand for a digit or a letter: a lead byte is
+        // negative as a character, and trail bytes that look like ASCII letters are
+        // never reached.
         {"\x82\x60\x82\x50\n", false, 0, 0},  // "Ａ１"
         {"1\x82\x60\n", false, 0, 0},         // 1 then "Ａ"
         {"1\x82\x61\n", false, 0, 0},         // 1 then "Ｂ", whose trail byte is 'a'
@@ -146,14 +126,7 @@ TEST(ParseMove, ShiftJisBytesAreNeitherDigitsNorLetters) {
         {"5\xc1\n", false, 0, 0},             // 5 then half-width "ﾁ" (0xc1 = 'A' + 128)
         {"\xc1" "5\n", false, 0, 0},
         {"5\xe1\n", false, 0, 0},             // 0xe1 = 'a' + 128
-    };
-    for (const auto &c : cases)
-        check_parse(c);
-}
-
-// Columns beyond the 32-bit range clamp to its ends; they never wrap.
-TEST(ParseMove, ColumnsBeyondThirtyTwoBitsClamp) {
-    const parse_case cases[] = {
+        // Columns beyond the 32-bit range clamp to its ends; they never wrap.
         {"2147483647a\n", true, INT_MAX, 1},
         {"2147483648a\n", true, INT_MAX, 1},   // stays positive
         {"4294967297a\n", true, INT_MAX, 1},   // never column 1
