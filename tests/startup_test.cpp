@@ -4,6 +4,9 @@
 // input and output redirected to files, since it plays the game to its end;
 // those runs are built where the system can fork (HEXGAME_POSIX_PROCESSES).
 #include <gtest/gtest.h>
+#if HEXGAME_POSIX_PROCESSES
+#include <unistd.h>
+#endif
 #include <climits>
 #include <cstdio>
 #include <sstream>
@@ -161,6 +164,38 @@ TEST(StartUp, SizesSettledByArgumentAndPrompt) {
         else
             EXPECT_EQ(run.output.compare(0, c.output.size(), c.output), 0)
                 << "the output begins " << escaped_bytes(run.output, 0, c.output.size() + 8);
+    }
+}
+
+// The narrow-terminal notice with every width it may be given: the whole text
+// with both numbers, however many digits they have, or nothing at all. Each
+// call runs in a child whose standard error goes where its output goes.
+TEST(StartUp, NarrowTerminalNoticeHoldsItsNumbersWhole) {
+    struct notice_case {
+        int columns;
+        int needed;
+        bool notice;
+    };
+    const notice_case cases[] = {
+        {84, 85, true},          {21, 22, true},   {85, 85, false},
+        {86, 85, false},         {0, 85, false},   {-1, 85, false},
+        {INT_MIN, 85, false},    {1, 85, true},    {INT_MAX - 1, INT_MAX, true},
+        {999999, 1000000, true}, {INT_MAX, INT_MAX, false},
+    };
+    for (const notice_case &c : cases) {
+        SCOPED_TRACE("columns " + std::to_string(c.columns) + ", needed " + std::to_string(c.needed));
+        const program_run run = run_in_child(
+            [&]() {
+                std::fflush(stderr);
+                dup2(STDOUT_FILENO, STDERR_FILENO);
+                warn_if_narrow(c.columns, c.needed);
+                std::fflush(stderr);
+                return std::string();
+            },
+            "");
+        ASSERT_EQ(run.exit_status, 0);
+        const std::string want = c.notice ? narrow_notice_text(c.columns, c.needed) : "";
+        EXPECT_EQ(run.output, want) << describe_difference(want, run.output);
     }
 }
 

@@ -33,6 +33,13 @@ std::string refusal_text() {
     return "\x82\xbb\x82\xb1\x82\xc9\x82\xcd\x91\xc5\x82\xc4\x82\xdc\x82\xb9\x82\xf1\x81\x49\n";
 }
 
+std::string narrow_notice_text(int columns, int needed) {
+    // 端末の幅は N 桁ですが、この盤には M 桁が必要です。\n
+    return "\x92\x5b\x96\x96\x82\xcc\x95\x9d\x82\xcd " + std::to_string(columns) +
+           " \x8c\x85\x82\xc5\x82\xb7\x82\xaa\x81\x41\x82\xb1\x82\xcc\x94\xd5\x82\xc9\x82\xcd " +
+           std::to_string(needed) + " \x8c\x85\x82\xaa\x95\x4b\x97\x76\x82\xc5\x82\xb7\x81\x42\n";
+}
+
 std::string seating_text(int first_seat) {
     // 先手：X（name）vs 後手：Y（name）\n
     return std::string("\x90\xe6\x8e\xe8") + sjis::colon + seat_text(first_seat) + "vs " + "\x8c\xe3\x8e\xe8" +

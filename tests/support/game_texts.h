@@ -29,6 +29,8 @@ std::string size_prompt_text();
 std::string move_prompt_text();
 // "そこには打てません！\n"
 std::string refusal_text();
+// "端末の幅は 84 桁ですが、この盤には 85 桁が必要です。\n"
+std::string narrow_notice_text(int columns, int needed);
 
 // The seats: seat 0 is the person ("human", ○, side 1), seat 1 the lane walk
 // ("kestrel", ☆, side 2).
