@@ -14,6 +14,7 @@
 #include "console/terminal.h"
 #include "console/terminal_platform.h"
 #include "core/game_state.h"
+#include "tests/support/code_page.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -57,11 +58,16 @@ TEST(TerminalSettings, OnlyTheDocumentedValuesCount) {
     }
 }
 
+// Exactly the lead bytes of code page 932, as the system's own converter
+// knows them, begin two-byte characters.
 TEST(SjisCharacters, LeadBytesBeginTwoByteCharacters) {
+    int leads = 0;
     for (int byte = 0; byte < 256; byte++) {
-        const bool lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+        const bool lead = code_page_lead_byte(static_cast<unsigned char>(byte));
+        leads += lead;
         EXPECT_EQ(sjis_length(static_cast<unsigned char>(byte)), lead ? 2 : 1) << "byte " << byte;
     }
+    EXPECT_EQ(leads, 60);  // 81..9F and E0..FC
 }
 
 TEST(SjisCharacters, AmbiguousWidthCharacters) {

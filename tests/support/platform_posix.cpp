@@ -1,6 +1,7 @@
 // The POSIX side of the test support: child processes through fork,
 // scratch files from tmpfile.
 #include <fcntl.h>
+#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "tests/support/code_page.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_file.h"
@@ -196,3 +198,48 @@ void feed_standard_input(const std::string &bytes) {
     unlink(path);
 }
 
+
+namespace {
+
+// Converts from code page 932 to UTF-32; the error number of a failed
+// conversion in *error (0 when it succeeded).
+std::u32string from_code_page(const std::string &bytes, int *error) {
+    std::u32string characters;
+    *error = 0;
+    iconv_t converter = iconv_open("UTF-32LE", "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        *error = errno;
+        return characters;
+    }
+    std::string in = bytes;
+    std::string out(4 * bytes.size() + 4, '\0');
+    char *in_at = &in[0];
+    char *out_at = &out[0];
+    size_t in_left = in.size();
+    size_t out_left = out.size();
+    if (iconv(converter, &in_at, &in_left, &out_at, &out_left) == static_cast<size_t>(-1))
+        *error = errno;
+    iconv_close(converter);
+    const size_t written = out.size() - out_left;
+    for (size_t i = 0; i + 4 <= written; i += 4) {
+        const auto byte = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(out[i + k])); };
+        characters += byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+    }
+    return characters;
+}
+
+}  // namespace
+
+bool code_page_lead_byte(unsigned char byte) {
+    // A lead byte alone is an incomplete character; any other byte is one
+    // character or none.
+    int error = 0;
+    from_code_page(std::string(1, static_cast<char>(byte)), &error);
+    return error == EINVAL;
+}
+
+bool decode_code_page(const std::string &bytes, std::u32string *characters) {
+    int error = 0;
+    *characters = from_code_page(bytes, &error);
+    return error == 0;
+}

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/code_page.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_file.h"
@@ -215,3 +216,19 @@ void feed_standard_input(const std::string &bytes) {
     std::snprintf(fed_path, sizeof fed_path, "%s", path);
 }
 
+
+bool code_page_lead_byte(unsigned char byte) { return IsDBCSLeadByteEx(932, byte) != 0; }
+
+bool decode_code_page(const std::string &bytes, std::u32string *characters) {
+    characters->clear();
+    if (bytes.empty())
+        return true;
+    wchar_t wide[512];
+    const int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(),
+                                      static_cast<int>(bytes.size()), wide, 512);
+    if (n <= 0)
+        return false;
+    for (int i = 0; i < n; i++)  // code page 932 has no character beyond the BMP
+        *characters += static_cast<char32_t>(wide[i]);
+    return true;
+}
