@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -83,38 +84,9 @@ int count_code(int n, int code) {
 
 int empty_cells(int n) { return count_code(n, EMPTY); }
 
-// The cell the strategy must choose, worked out from the generator itself.
-struct Choice {
-    int col = 0;
-    int row = 0;
-    int candidates = 0;  // how many candidates were drawn, the chosen one included
-    int next_value = 0;  // the generator's value right after the choice
-};
-
-// Replays the rule from seed on the cells of `cells` (0 is free, anything else
-// taken). Leaves the generator at an arbitrary point: callers seed again.
-Choice replay_from(unsigned seed, int n, const Grid &cells) {
-    std::srand(seed);
-    Choice choice;
-    for (;;) {
-        int col = std::rand() % n + 1;
-        int row = std::rand() % n + 1;
-        choice.candidates++;
-        if (cells[row][col] == EMPTY) {
-            choice.col = col;
-            choice.row = row;
-            break;
-        }
-        if (choice.candidates > 10000000) {
-            ADD_FAILURE() << "replay found no free candidate";
-            break;
-        }
-    }
-    choice.next_value = std::rand();
-    return choice;
-}
-
-// The first `count` candidates of the sequence from seed, free or not.
+// The sequence of candidates from a seed: pairs of the generator's values,
+// column from the first and row from the second, each mod N plus 1. Free or
+// not; nothing here knows which cells are taken.
 std::vector<std::pair<int, int>> candidates_from(unsigned seed, int n, int count) {
     std::srand(seed);
     std::vector<std::pair<int, int>> cells;
@@ -124,6 +96,43 @@ std::vector<std::pair<int, int>> candidates_from(unsigned seed, int n, int count
         cells.emplace_back(col, row);
     }
     return cells;
+}
+
+// The generator's value after `draws` values from the seed.
+int value_after(unsigned seed, int draws) {
+    std::srand(seed);
+    for (int i = 0; i < draws; i++)
+        std::rand();
+    return std::rand();
+}
+
+// What the strategy must do on the cells of `cells` (0 is free): take the
+// first free cell of the sequence of candidates, having drawn exactly two
+// values for it and for every candidate before it.
+struct Choice {
+    int col = 0;
+    int row = 0;
+    int candidates = 0;  // how many candidates were drawn, the chosen one included
+    int next_value = 0;  // the generator's value right after the choice
+};
+
+Choice first_free_candidate(unsigned seed, int n, const Grid &cells) {
+    Choice choice;
+    for (int count = 1024; count <= (1 << 22) && choice.candidates == 0; count *= 4) {
+        const auto sequence = candidates_from(seed, n, count);
+        const auto free_cell = std::find_if(sequence.begin(), sequence.end(), [&](const std::pair<int, int> &x) {
+            return cells[x.second][x.first] == EMPTY;
+        });
+        if (free_cell == sequence.end())
+            continue;
+        choice.col = free_cell->first;
+        choice.row = free_cell->second;
+        choice.candidates = static_cast<int>(free_cell - sequence.begin()) + 1;
+    }
+    if (choice.candidates == 0)
+        ADD_FAILURE() << "no free candidate in the sequence";
+    choice.next_value = value_after(seed, 2 * choice.candidates);
+    return choice;
 }
 
 // The whole grid equals `before` except (row, col), which went from empty to
@@ -161,13 +170,13 @@ void make_first_call_happen() {
     EXPECT_EQ(random_fresh, 0);
 }
 
-// Seeds with seed, makes one call and checks it against the replay: the
+// Seeds with seed, makes one call and checks it against the sequence: the
 // cell, the result, the recorded coordinates, the rest of the board, and that
 // the call drew exactly two values per candidate and did not seed again.
 void expect_call_follows_sequence(unsigned seed, int side, int previous_col, int previous_row) {
     const int n = board_size;
     const Grid before = snapshot();
-    const Choice want = replay_from(seed, n, before);
+    const Choice want = first_free_candidate(seed, n, before);
     std::srand(seed);
     int result = random_move(side, previous_col, previous_row);
     int after_value = std::rand();
@@ -319,7 +328,7 @@ TEST_F(RandomMove, EmptyLargestBoardTakesTheFirstCandidate) {
     for (unsigned seed : {3u, 31u, 314u, 3141u, 31415u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         lay_board(rows);
-        const Choice want = replay_from(seed, 26, snapshot());
+        const Choice want = first_free_candidate(seed, 26, snapshot());
         EXPECT_EQ(want.candidates, 1);
         expect_call_follows_sequence(seed, 2, 0, 0);
     }
@@ -358,7 +367,7 @@ TEST_F(RandomMove, SkipsSeveralTakenCandidatesWholly) {
                 }
                 ASSERT_EQ(filled, test_case.taken);
                 ASSERT_GT(empty_cells(test_case.n), 0);
-                const Choice want = replay_from(seed, test_case.n, snapshot());
+                const Choice want = first_free_candidate(seed, test_case.n, snapshot());
                 ASSERT_GT(want.candidates, test_case.taken)
                     << "the fixture should reject every filled candidate first";
                 expect_call_follows_sequence(seed, side, 0, 0);
@@ -396,7 +405,7 @@ TEST_F(RandomMove, SingleFreeCellIsFoundAndTaken) {
                          ", seed " + std::to_string(seed));
             lay_full_board(test_case.n);
             board[test_case.row][test_case.col] = EMPTY;
-            const Choice want = replay_from(seed, test_case.n, snapshot());
+            const Choice want = first_free_candidate(seed, test_case.n, snapshot());
             ASSERT_EQ(want.col, test_case.col);
             ASSERT_EQ(want.row, test_case.row);
             // A strategy that cannot reach the cell would draw forever: try
@@ -488,7 +497,7 @@ TEST_F(RandomMove, FirstCallSeedsFromTheClock) {
         if (clock_before != clock_after)
             continue;
         const unsigned seed = static_cast<unsigned>(static_cast<unsigned long long>(clock_before) & 0xffffffffu);
-        const Choice want = replay_from(seed, 5, before);
+        const Choice want = first_free_candidate(seed, 5, before);
         EXPECT_EQ(last_col, want.col);
         EXPECT_EQ(last_row, want.row);
         expect_one_stone_added(before, want.col, want.row, 2);
