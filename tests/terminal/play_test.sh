@@ -263,15 +263,8 @@ if ! command -v tmux >/dev/null; then
     finish_checks
     exit
 fi
-socket=hexgame-play-$$
-term() { env -u TMUX tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    local path
-    path=$(term display-message -p '#{socket_path}' 2>/dev/null)
-    term kill-server 2>/dev/null
-    [ -n "$path" ] && rm -f "$path"
-}
-trap cleanup EXIT
+tmux_setup "$work" play
+term() { tmux_on narrow "$@"; }
 # wait_for WHAT COMMAND...: waits for the command to succeed (wait_until).
 wait_for() {
     local what=$1
