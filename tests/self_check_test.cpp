@@ -24,16 +24,6 @@
 
 namespace {
 
-// A sanitizer's report must not pass for the game's own exit status 1. (A
-// Windows build runs without sanitizers, and its C library has no setenv.)
-#ifndef _WIN32
-const bool sanitizer_exit_codes = [] {
-    setenv("ASAN_OPTIONS", "exitcode=86", 0);
-    setenv("UBSAN_OPTIONS", "exitcode=86:print_stacktrace=1", 0);
-    return true;
-}();
-#endif
-
 struct game_input {
     std::vector<std::string> args;
     std::string input;

@@ -60,6 +60,10 @@ program_run run_child(const std::function<void(int report_fd)> &in_child, const 
             close(fd);
         signal(SIGPIPE, SIG_DFL);
         signal(SIGALRM, SIG_DFL);
+        // A sanitizer's report must not pass for the game's own exit status
+        // 1 (settings already made are kept).
+        setenv("ASAN_OPTIONS", "exitcode=86", 0);
+        setenv("UBSAN_OPTIONS", "exitcode=86:print_stacktrace=1", 0);
         std::clearerr(stdin);
         std::clearerr(stdout);
         in_child(report[1]);

@@ -21,6 +21,8 @@ struct program_run {
 // run then has a signal but did not time out.
 
 // Input is fed through a pipe and closed after its last byte (end of input).
+// On POSIX systems the child's sanitizers, when it has them, report with exit
+// status 86, never with the game's own 1.
 program_run run_program(const std::string &path, const std::vector<std::string> &args,
                         const std::string &input, int timeout_seconds = 20);
 
