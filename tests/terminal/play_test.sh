@@ -203,9 +203,6 @@ while read -r name how; do
         no_makefile) rm "$tree/build-play/Makefile" ;;
         compiler_gone) sed -i 's|^CMAKE_CXX_COMPILER:\(.*\)=.*|CMAKE_CXX_COMPILER:\1=/nonexistent/c++|' \
                            "$tree/build-play/CMakeCache.txt" ;;
-        # Set up in its own place, but for the sources of another folder.
-        other_sources) sed -i "s|^CMAKE_HOME_DIRECTORY:INTERNAL=.*|CMAKE_HOME_DIRECTORY:INTERNAL=$work/other|" \
-                           "$tree/build-play/CMakeCache.txt" ;;
     esac
     run_play "$name"
     check_rebuilt "$name" "$name"
@@ -216,7 +213,6 @@ plain_file file
 junk_cache junk_cache
 no_makefile no_makefile
 compiler_gone compiler_gone
-other_sources other_sources
 EOF
 check "what was in a junk folder is gone" [ ! -e "$tree/build-play/junk" ]
 
@@ -234,6 +230,16 @@ check "a moved clone: play names the old folder" says moved "$tree"
 check "a moved clone: the cache names the new folder" \
     grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$moved" "$moved/build-play/CMakeCache.txt"
 check "a moved clone: the old build is untouched" [ ! "$binary" -nt "$work/old_binary_time" ]
+
+# A build folder set up in its own place but for the sources of another
+# folder is not built in either: play starts it afresh. (Without cmake on
+# PATH play stops right after saying so, and no build is spent on it.)
+sed -i "s|^CMAKE_HOME_DIRECTORY:INTERNAL=.*|CMAKE_HOME_DIRECTORY:INTERNAL=$work/other|" \
+    "$moved/build-play/CMakeCache.txt"
+touch "$moved/core/board.cpp"
+play_as other_sources "$moved/play" PATH="$work/no_cmake"
+check "set up for other sources: play starts build-play/ afresh, naming them" \
+    says other_sources "starting $moved/build-play afresh: it was set up for the sources in $work/other"
 
 # Through symbolic links: to play from another folder, a relative link to
 # that link, and play in a linked folder. The game is built beside the real

@@ -67,16 +67,18 @@ wait_prompt() {
     wait_until prompt_or_end "$@" && [ "$game_over" = 0 ]
 }
 
-# Whether the pane's whole text holds TEXT: pane_holds TERMINAL SESSION TEXT
+# Whether the pane's whole text, kept in pane_text, holds TEXT:
+# pane_holds TERMINAL SESSION TEXT
 pane_holds() {
-    [[ $(tmux_in "$1" capture-pane -p -J -S - -t "$2") == *"$3"* ]]
+    pane_text=$(tmux_in "$1" capture-pane -p -J -S - -t "$2")
+    [[ $pane_text == *"$3"* ]]
 }
 # Prints the pane's whole text once it shows TEXT (the output of a program
 # may reach the screen a little after the program has ended); after 30
 # seconds, prints it as it is. screen_with TERMINAL SESSION TEXT
 screen_with() {
     wait_until pane_holds "$@"
-    tmux_in "$1" capture-pane -p -J -S - -t "$2"
+    printf '%s\n' "$pane_text"
 }
 
 # Waits until a file exists and is not empty; fails after 30 seconds.
