@@ -5,9 +5,6 @@
 // the board per distance level ("sweep", tests/support/sweep_detection.cpp).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -15,6 +12,8 @@
 #include "core/board.h"
 #include "core/connection.h"
 #include "core/turn_loop.h"
+#include "tests/support/board_rules.h"
+#include "tests/support/output_capture.h"
 #include "tests/support/sweep_detection.h"
 
 // The turn loop's calls of detect_connection come here: the link wraps the
@@ -44,23 +43,11 @@ constexpr int N = MAX_SIZE;
 
 using cell = std::pair<int, int>;  // (row, column)
 
-// The serpentine: side 1 enters at (1, 1) from the left edge and snakes
-// through rows 1, 3, .., 25 over columns 2..25, turning through one opening
-// in each even row, at column 25 and column 2 by turns; it reaches the goal
-// edge only at its very end, (25, 26). Its cells in order from the home edge.
-std::vector<cell> snake_cells() {
-    std::vector<cell> cells = {{1, 1}};
-    for (int k = 0; 2 * k + 1 <= N - 1; k++) {
-        const int row = 2 * k + 1;
-        const bool rightwards = k % 2 == 0;
-        for (int i = 2; i <= N - 1; i++)
-            cells.push_back({row, rightwards ? i : N + 1 - i});
-        if (row + 2 <= N - 1)
-            cells.push_back({row + 1, rightwards ? N - 1 : 2});
-    }
-    cells.push_back({N - 1, N});
-    return cells;
-}
+// The serpentine of the largest board (tests/support/board_rules.h): side 1
+// enters at (1, 1) from the left edge and snakes through rows 1, 3, .., 25,
+// reaching the goal edge only at its very end, (25, 26). Its cells in order
+// from the home edge.
+std::vector<cell> snake_cells() { return serpentine_cells(N); }
 
 // Every other playing cell: the walls of side 2, row after row.
 std::vector<cell> wall_cells(const std::vector<cell> &snake) {
@@ -151,11 +138,8 @@ void BM_ScriptedGame(benchmark::State &state, bool sweep) {
     board_size = N;
     game_detects_with_sweep = sweep;
 
-    // The game's pictures and message go to /dev/null.
-    std::fflush(stdout);
-    const int console = dup(STDOUT_FILENO);
-    const int null_device = open("/dev/null", O_WRONLY);
-    dup2(null_device, STDOUT_FILENO);
+    // The game's pictures and message go nowhere.
+    discard_standard_output();
 
     wrapped_calls = 0;
     for (auto _ : state) {
@@ -164,10 +148,7 @@ void BM_ScriptedGame(benchmark::State &state, bool sweep) {
         benchmark::DoNotOptimize(play_game(0));
     }
 
-    std::fflush(stdout);
-    dup2(console, STDOUT_FILENO);
-    close(console);
-    close(null_device);
+    collect_standard_output();
     seat_moves[0] = saved[0];
     seat_moves[1] = saved[1];
     game_detects_with_sweep = false;

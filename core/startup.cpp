@@ -107,15 +107,6 @@ int settle_size(const char *argument) {
     return 1;
 }
 
-// Says once, on standard error, that the picture will not fit.
-void warn_if_narrow(int columns, int needed) {
-    if (columns <= 0 || columns >= needed)
-        return;
-    char notice[sizeof narrow_terminal + 24];
-    std::snprintf(notice, sizeof notice, narrow_terminal, columns, needed);
-    out_notice(notice);
-}
-
 // Says on standard error which option cannot be taken, then how to use the
 // program.
 void refuse_option(const char *message) {
@@ -133,6 +124,14 @@ void report_record(const char *message) {
 }
 
 }  // namespace
+
+void warn_if_narrow(int columns, int needed) {
+    if (columns <= 0 || columns >= needed)
+        return;
+    char notice[sizeof narrow_terminal + 24];  // room for two numbers of 11 bytes each
+    std::snprintf(notice, sizeof notice, narrow_terminal, columns, needed);
+    out_notice(notice);
+}
 
 int choose_first_seat(const char *argument) {
     int number = 0;

@@ -7,6 +7,11 @@
 // (1, 01, +1, 1x, " 1"), seat 0 otherwise and when there is no argument.
 int choose_first_seat(const char *argument);
 
+// Says once, on standard error, that a picture `needed` columns wide does not
+// fit a terminal `columns` wide; nothing when it fits or the width is unknown
+// (0 or less).
+void warn_if_narrow(int columns, int needed);
+
 // Plays the one game of a run: size from argument 1 or the size prompt, first
 // seat from argument 2, the seating line, then the turn loop, and with
 // --record the game's record. With --htp it speaks the engine protocol

@@ -36,62 +36,62 @@ std::vector<int> snapshot() {
 
 }  // namespace
 
-TEST(BoardFrame, SizeThreeBlockReadsAsTheTable) {
-    fresh_board(3);
-    const int expected[5][5] = {
-        {2, 2, 2, 2, 3},
-        {1, 0, 0, 0, 3},
-        {1, 0, 0, 0, 3},
-        {1, 0, 0, 0, 3},
-        {1, 4, 4, 4, 4},
-    };
-    for (int r = 0; r < 5; r++)
-        for (int c = 0; c < 5; c++) {
-            SCOPED_TRACE("row " + std::to_string(r) + ", column " + std::to_string(c));
-            EXPECT_EQ(board[r][c], expected[r][c]);
-        }
-    // The pinwheel's corners: each edge owns one.
-    EXPECT_EQ(board[0][0], 2);
-    EXPECT_EQ(board[0][4], 3);
-    EXPECT_EQ(board[4][0], 1);
-    EXPECT_EQ(board[4][4], 4);
-}
-
-TEST(BoardFrame, SizeTwentySixFillsTheWholeGrid) {
-    fresh_board(26);
-    for (int r = 0; r < BOARD_DIM; r++)
-        for (int c = 0; c < BOARD_DIM; c++) {
-            SCOPED_TRACE("row " + std::to_string(r) + ", column " + std::to_string(c));
-            EXPECT_EQ(board[r][c], frame_code(26, r, c));
-        }
-    // Row 27 is the bottom edge and column 27 the right edge.
-    for (int c = 1; c <= 27; c++)
-        EXPECT_EQ(board[27][c], 4) << "bottom edge, column " << c;
-    EXPECT_EQ(board[27][0], 1);
-    for (int r = 0; r <= 26; r++)
-        EXPECT_EQ(board[r][27], 3) << "right edge, row " << r;
-    EXPECT_EQ(board[0][0], 2);
-    EXPECT_EQ(board[0][27], 3);
-    EXPECT_EQ(board[27][0], 1);
-    EXPECT_EQ(board[27][27], 4);
-}
-
+// Every size's block holds the frame of tests/support/board_rules.h and the
+// rest of the grid keeps what it held; the smallest and the largest board are
+// also written out here, independently of frame_code.
 TEST(BoardFrame, EverySizeFramesItsBlockAndLeavesTheRestAlone) {
     for (int n = MIN_SIZE; n <= MAX_SIZE; n++) {
         SCOPED_TRACE("size " + std::to_string(n));
         fresh_board(n, 77);
         int wrong = 0;
-        for (int r = 0; r < BOARD_DIM; r++)
-            for (int c = 0; c < BOARD_DIM; c++) {
+        for (int r = 0; r < BOARD_DIM && wrong <= 5; r++)
+            for (int c = 0; c < BOARD_DIM && wrong <= 5; c++) {
                 bool in_block = r <= n + 1 && c <= n + 1;
                 int want = in_block ? frame_code(n, r, c) : 77;
                 if (board[r][c] != want) {
                     ADD_FAILURE() << "row " << r << ", column " << c << " holds " << board[r][c]
                                   << ", expected " << want;
-                    if (++wrong > 5)
-                        return;
+                    wrong++;
                 }
             }
+    }
+
+    {
+        SCOPED_TRACE("size 3 as a table");
+        fresh_board(3);
+        const int expected[5][5] = {
+            {2, 2, 2, 2, 3},
+            {1, 0, 0, 0, 3},
+            {1, 0, 0, 0, 3},
+            {1, 0, 0, 0, 3},
+            {1, 4, 4, 4, 4},
+        };
+        for (int r = 0; r < 5; r++)
+            for (int c = 0; c < 5; c++)
+                EXPECT_EQ(board[r][c], expected[r][c]) << "row " << r << ", column " << c;
+        // The pinwheel's corners, each edge owning one (implied by the table;
+        // kept as the statement of the rule).
+        EXPECT_EQ(board[0][0], 2);
+        EXPECT_EQ(board[0][4], 3);
+        EXPECT_EQ(board[4][0], 1);
+        EXPECT_EQ(board[4][4], 4);
+    }
+
+    {
+        // The largest board's block is the whole grid (its every cell checked
+        // against frame_code above): row 27 is the bottom edge and column 27
+        // the right edge.
+        SCOPED_TRACE("size 26 fills the whole grid");
+        fresh_board(26);
+        for (int c = 1; c <= 27; c++)
+            EXPECT_EQ(board[27][c], 4) << "bottom edge, column " << c;
+        EXPECT_EQ(board[27][0], 1);
+        for (int r = 0; r <= 26; r++)
+            EXPECT_EQ(board[r][27], 3) << "right edge, row " << r;
+        EXPECT_EQ(board[0][0], 2);
+        EXPECT_EQ(board[0][27], 3);
+        EXPECT_EQ(board[27][0], 1);
+        EXPECT_EQ(board[27][27], 4);
     }
 }
 

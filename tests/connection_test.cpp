@@ -13,6 +13,7 @@
 
 #include "core/board.h"
 #include "core/connection.h"
+#include "tests/support/board_rules.h"
 #include "tests/support/sweep_detection.h"
 
 namespace {
@@ -93,9 +94,10 @@ bool adjacent(const cell &a, const cell &b) {
 bool touches_home(int side, const cell &x) { return side == 1 ? x.c == 1 : x.r == 1; }
 bool touches_goal(int side, int n, const cell &x) { return side == 1 ? x.c == n : x.r == n; }
 
-// Breadth-first search over the playing cells holding the side's plain code:
-// the number of stones of the shortest chain from the home edge to each stone,
-// -1 for stones that no chain reaches and for every other cell.
+// The breadth-first search of tests/support over the playing cells holding
+// the side's plain code: the number of stones of the shortest chain from the
+// home edge to each stone, -1 for stones that no chain reaches and for every
+// other cell.
 struct reference {
     int dist[BOARD_DIM][BOARD_DIM];
     int shortest = 0;  // stones in the shortest winning chain; 0 when none
@@ -106,25 +108,10 @@ reference reference_search(int side, int n) {
     for (auto &row : ref.dist)
         for (int &d : row)
             d = -1;
-    std::vector<cell> queue;
+    const auto dist = chain_distances(side, n, [side](int r, int c) { return board[r][c] == side; });
     for (int r = 1; r <= n; r++)
         for (int c = 1; c <= n; c++)
-            if (board[r][c] == side && touches_home(side, {r, c})) {
-                ref.dist[r][c] = 1;
-                queue.push_back({r, c});
-            }
-    for (std::size_t head = 0; head < queue.size(); head++) {
-        cell x = queue[head];
-        for (const auto &t : touching) {
-            cell y{x.r + t[0], x.c + t[1]};
-            if (y.r < 1 || y.r > n || y.c < 1 || y.c > n)
-                continue;
-            if (board[y.r][y.c] != side || ref.dist[y.r][y.c] != -1)
-                continue;
-            ref.dist[y.r][y.c] = ref.dist[x.r][x.c] + 1;
-            queue.push_back(y);
-        }
-    }
+            ref.dist[r][c] = dist[r][c];
     for (int i = 1; i <= n; i++) {
         cell x = side == 1 ? cell{i, n} : cell{n, i};
         int d = ref.dist[x.r][x.c];
@@ -740,23 +727,14 @@ TEST(ConnectionAgainstSweep, RandomBoardsOfEverySizeAndFill) {
 // boards the labels are compared all the same.
 void load_serpentine(int side, int n) {
     setup_board(n, board);
-    // Laid out for side 1 in (line, position) = (row, column); side 2 takes
-    // the same picture mirrored, rows and columns exchanged.
+    // Laid out for side 1 in (row, column); side 2 takes the same picture
+    // mirrored, rows and columns exchanged.
     int code[BOARD_DIM][BOARD_DIM] = {};
     for (int line = 1; line <= n; line++)
         for (int pos = 1; pos <= n; pos++)
             code[line][pos] = 2;
-    code[1][1] = 1;
-    bool towards_goal = true;
-    for (int line = 1; line <= n - 1; line += 2) {
-        for (int pos = 2; pos <= n - 1; pos++)
-            code[line][pos] = 1;
-        towards_goal = (line / 2) % 2 == 0;
-        if (line + 2 <= n - 1)
-            code[line + 1][towards_goal ? n - 1 : 2] = 1;
-        else if (towards_goal)
-            code[line][n] = 1;
-    }
+    for (const auto &[line, pos] : serpentine_cells(n))
+        code[line][pos] = 1;
     for (int line = 1; line <= n; line++)
         for (int pos = 1; pos <= n; pos++) {
             const int x = code[line][pos];

@@ -5,11 +5,6 @@
 // process and are built where the system can fork (HEXGAME_POSIX_PROCESSES).
 #include <gtest/gtest.h>
 
-#if HEXGAME_POSIX_PROCESSES
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <climits>
 #include <cstdio>
@@ -20,6 +15,7 @@
 
 #include "console/console_seat.h"
 #include "core/board.h"
+#include "tests/support/game_texts.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -31,19 +27,7 @@ std::string bytes(const char (&text)[N]) {
 }
 
 // A line shown with its control and non-ASCII bytes escaped, for traces.
-std::string shown(const std::string &line) {
-    std::string out = "\"";
-    for (unsigned char ch : line) {
-        if (ch >= 0x20 && ch < 0x7f && ch != '\\' && ch != '"') {
-            out += static_cast<char>(ch);
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", ch);
-            out += escape;
-        }
-    }
-    return out + "\"";
-}
+std::string shown(const std::string &line) { return "\"" + escaped_bytes(line) + "\""; }
 
 const int untouched = -424242;
 
@@ -72,9 +56,11 @@ void check_parse(const parse_case &c) {
 
 }  // namespace
 
-// The typed lines of the seat's table of edge cases: what each one reads as.
-TEST(ParseMove, TypedLinesOfTheSeatTable) {
+// Every line of the seat's edge cases and what it reads as: a move with its
+// column and row, or no move (and then nothing written). Each line once.
+TEST(ParseMove, LinesAndWhatTheyReadAs) {
     const parse_case cases[] = {
+        // The typed lines of the seat's table of edge cases.
         {"1a\n", true, 1, 1},
         {"A1\n", true, 1, 1},
         {"a1\n", true, 1, 1},
@@ -93,16 +79,9 @@ TEST(ParseMove, TypedLinesOfTheSeatTable) {
         {"1a junk\n", true, 1, 1},
         {"\x82\x50\x82\x81\n", false, 0, 0},  // full-width "１ａ"
         {"1k\n", true, 1, 11},
-    };
-    for (const auto &c : cases)
-        check_parse(c);
-}
-
-TEST(ParseMove, SignsLettersAndLineEnds) {
-    const parse_case cases[] = {
+        // Signs, letters and line ends.
         {"-5z\n", true, -5, 26},  // a negative column with a letter
         {"-5\n", false, 0, 0},    // without a letter: not a move
-        {"12z\n", true, 12, 26},
         {"Z26\n", true, 26, 26},
         {"z12\n", true, 12, 26},
         {"+3c\n", true, 3, 3},
@@ -129,31 +108,16 @@ TEST(ParseMove, SignsLettersAndLineEnds) {
         {"1Z\n", true, 1, 26},
         {"1z\n", true, 1, 26},
         {"0x1\n", true, 0, 24},   // decimal only: 0, then the letter x
-    };
-    for (const auto &c : cases)
-        check_parse(c);
-}
-
-// A NUL byte ends the text that is scanned, whatever follows it.
-TEST(ParseMove, NulByteEndsTheScannedText) {
-    const parse_case cases[] = {
+        // A NUL byte ends the text that is scanned, whatever follows it.
         {bytes("1\0a\n"), false, 0, 0},
         {bytes("\0" "3c\n"), false, 0, 0},
         {bytes("a\0" "1\n"), false, 0, 0},
         {bytes("1a\0junk\n"), true, 1, 1},
         {bytes("2b\0\x82\x50\n"), true, 2, 2},
         {bytes("-1\0a\n"), false, 0, 0},
-    };
-    for (const auto &c : cases)
-        check_parse(c);
-}
-
-// Shift_JIS bytes never stand for a digit or a letter: a lead byte is
-// negative as a character, and trail bytes that look like ASCII letters are
-// never reached.
-TEST(ParseMove, ShiftJisBytesAreNeitherDigitsNorLetters) {
-    const parse_case cases[] = {
-        {"\x82\x50\x82\x81\n", false, 0, 0},  // "１ａ" full-width digit and letter
+        // Shift_JIS bytes never stand for a digit or a letter: a lead byte is
+        // negative as a character, and trail bytes that look like ASCII letters are
+        // never reached.
         {"\x82\x60\x82\x50\n", false, 0, 0},  // "Ａ１"
         {"1\x82\x60\n", false, 0, 0},         // 1 then "Ａ"
         {"1\x82\x61\n", false, 0, 0},         // 1 then "Ｂ", whose trail byte is 'a'
@@ -162,14 +126,7 @@ TEST(ParseMove, ShiftJisBytesAreNeitherDigitsNorLetters) {
         {"5\xc1\n", false, 0, 0},             // 5 then half-width "ﾁ" (0xc1 = 'A' + 128)
         {"\xc1" "5\n", false, 0, 0},
         {"5\xe1\n", false, 0, 0},             // 0xe1 = 'a' + 128
-    };
-    for (const auto &c : cases)
-        check_parse(c);
-}
-
-// Columns beyond the 32-bit range clamp to its ends; they never wrap.
-TEST(ParseMove, ColumnsBeyondThirtyTwoBitsClamp) {
-    const parse_case cases[] = {
+        // Columns beyond the 32-bit range clamp to its ends; they never wrap.
         {"2147483647a\n", true, INT_MAX, 1},
         {"2147483648a\n", true, INT_MAX, 1},   // stays positive
         {"4294967297a\n", true, INT_MAX, 1},   // never column 1
@@ -245,80 +202,10 @@ TEST(ParseMove, AgreesWithTheScanningPatternsOnShortLines) {
 
 namespace {
 
-// Runs body in a child process whose standard input is the given bytes (a
-// file opened with freopen) and whose standard output goes to a file. The
-// child hands back body's report through a pipe.
-struct child_run {
-    std::string report;
-    std::string output;
-    bool exited = false;
-};
-
-std::string temporary_file(const std::string &content) {
-    char name[] = "/tmp/hexgame_seat_XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        return "";
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    close(fd);
-    return name;
-}
-
-child_run run_with_input(const std::string &input, const std::function<std::string()> &body) {
-    child_run run;
-    const std::string input_path = temporary_file(input);
-    const std::string output_path = temporary_file("");
-    int report_pipe[2];
-    if (input_path.empty() || output_path.empty() || pipe(report_pipe) != 0) {
-        ADD_FAILURE() << "could not prepare the child's files";
-        return run;
-    }
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return run;
-    }
-    if (pid == 0) {
-        // A seat that never returns must neither hang the tests nor fill the
-        // disk with pictures.
-        alarm(20);
-        const rlimit output_limit{1 << 24, 1 << 24};
-        setrlimit(RLIMIT_FSIZE, &output_limit);
-        close(report_pipe[0]);
-        if (std::freopen(input_path.c_str(), "rb", stdin) == nullptr ||
-            std::freopen(output_path.c_str(), "wb", stdout) == nullptr)
-            _exit(3);
-        const std::string report = body();
-        std::fflush(stdout);
-        size_t done = 0;
-        while (done < report.size()) {
-            ssize_t n = write(report_pipe[1], report.data() + done, report.size() - done);
-            if (n <= 0)
-                _exit(4);
-            done += static_cast<size_t>(n);
-        }
-        _exit(0);
-    }
-    close(report_pipe[1]);
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(report_pipe[0], chunk, sizeof chunk)) > 0)
-        run.report.append(chunk, static_cast<size_t>(n));
-    close(report_pipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.output = read_file_bytes(output_path);
-    std::remove(input_path.c_str());
-    std::remove(output_path.c_str());
-    return run;
+// Runs body in a child process (tests/support/run_program.h) whose standard
+// input is the given bytes; body's report and the child's output come back.
+program_run run_with_input(const std::string &input, const std::function<std::string()> &body) {
+    return run_in_child(body, input);
 }
 
 // read_move called until it has given no line twice; each result in words.
@@ -376,23 +263,16 @@ TEST(ReadMove, OneLinePerReadUntilTheInputEnds) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": input " + shown(c.input));
-        const child_run run = run_with_input(c.input, read_moves);
-        ASSERT_TRUE(run.exited);
+        const program_run run = run_with_input(c.input, read_moves);
+        ASSERT_EQ(run.exit_status, 0) << "the child ended by signal " << run.signal;
         EXPECT_EQ(run.report, c.reads);
     }
 }
 
 namespace {
 
-// "○ の番です。座標入力して下さい（例：1a ）："
-const std::string move_prompt =
-    "\x81\x9b\x20\x82\xcc\x94\xd4\x82\xc5\x82\xb7\x81\x42\x8d\xc0\x95\x57\x93\xfc\x97\xcd"
-    "\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\x81\x69\x97\xe1\x81\x46"
-    "1a "
-    "\x81\x6a\x81\x46";
-// "そこには打てません！\n"
-const std::string refusal =
-    "\x82\xbb\x82\xb1\x82\xc9\x82\xcd\x91\xc5\x82\xc4\x82\xdc\x82\xb9\x82\xf1\x81\x49\n";
+const std::string move_prompt = move_prompt_text();
+const std::string refusal = refusal_text();
 
 // The seat's output as a string of events: P for a board picture (size + 4
 // lines, starting with the top label line) followed at once by the prompt,
@@ -484,8 +364,8 @@ void check_turns(const std::vector<turn_case> &cases) {
                      shown(c.input));
         const int size = c.size;
         const std::vector<stone> stones = c.stones;
-        const child_run run = run_with_input(c.input, [size, stones] { return one_turn(size, stones); });
-        ASSERT_TRUE(run.exited);
+        const program_run run = run_with_input(c.input, [size, stones] { return one_turn(size, stones); });
+        ASSERT_EQ(run.exit_status, 0) << "the child ended by signal " << run.signal;
         EXPECT_EQ(run.report, expected_report(c));
         EXPECT_EQ(seat_events(run.output, c.size), c.events);
     }
@@ -572,7 +452,7 @@ TEST(HumanMove, PlacesOnAnEmptyCellOfTheBoard) {
 // the rest of a long line, is the next turn's first line.
 TEST(HumanMove, WhatATurnLeavesUnreadIsReadOnTheNextTurn) {
     const std::string input = std::string(97, ' ') + "2b" + "3c" + std::string(48, 'x') + "\n";
-    const child_run run = run_with_input(input, [] {
+    const program_run run = run_with_input(input, [] {
         board_size = 5;
         setup_board(5, board);
         std::string report;
@@ -584,7 +464,7 @@ TEST(HumanMove, WhatATurnLeavesUnreadIsReadOnTheNextTurn) {
         report += "2b=" + std::to_string(board[2][2]) + " 3c=" + std::to_string(board[3][3]);
         return report;
     });
-    ASSERT_TRUE(run.exited);
+    ASSERT_EQ(run.exit_status, 0) << "the child ended by signal " << run.signal;
     EXPECT_EQ(run.report, "result 1 at 2 2; result 1 at 3 3; result 0 at 3 3; 2b=1 3c=1");
     EXPECT_EQ(seat_events(run.output, 5), "PPPN");
 }

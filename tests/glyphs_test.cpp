@@ -1,34 +1,33 @@
 // The glyph tables: cell codes, sides, row letters and column numbers, each a
-// two-column Shift_JIS string, checked against tables written out here from
-// the glyph rules.
+// two-column Shift_JIS string, read back through code page 932 itself (the
+// system's converter) and checked against the characters the glyph rules
+// name; the named cases give the bytes written out by hand.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "console/glyphs.h"
+#include "tests/support/code_page.h"
+#include "tests/support/game_texts.h"
 
 namespace {
 
-const std::string empty_cell = "\x81\x45";    // ・
-const std::string circle = "\x81\x9b";        // ○
-const std::string star = "\x81\x99";          // ☆
-const std::string black_circle = "\x81\x9c";  // ●
-const std::string black_star = "\x81\x9a";    // ★
-const std::string wide_space = "\x81\x40";    // full-width space
-const std::string square = "\x81\xa1";        // ■
-const std::string diamond = "\x81\x9f";       // ◆
+const std::string empty_cell = sjis::empty_cell;
+const std::string circle = sjis::circle;
+const std::string star = sjis::star;
+const std::string black_circle = sjis::black_circle;
+const std::string black_star = sjis::black_star;
+const std::string wide_space = sjis::wide_space;
+const std::string square = sjis::square;
+const std::string diamond = sjis::diamond;
 const std::string wide_a = "\x82\x60";        // Ａ
 const std::string wide_z = "\x82\x79";        // Ｚ
 const std::string wide_0 = "\x82\x4f";        // ０
 const std::string wide_9 = "\x82\x58";        // ９
-
-// Full-width digits ０..９ are 82 4F..82 58, full-width capitals Ａ..Ｚ are
-// 82 60..82 79, each run consecutive.
-std::string wide_digit(int d) { return std::string{'\x82', static_cast<char>(0x4f + d)}; }
-std::string wide_capital(int i) { return std::string{'\x82', static_cast<char>(0x60 + i)}; }
 
 // The character a code stands for: its low 8 bits as a signed character,
 // computed by arithmetic on the mathematical value.
@@ -37,59 +36,85 @@ int character_of(std::int64_t code) {
     return static_cast<int>(low >= 128 ? low - 256 : low);
 }
 
-std::string expected_glyph(std::int64_t code) {
+// The Unicode character the glyph rules give a code: ・ for an empty cell and
+// the full stop, ○ ☆ ● ★ for the stones, the ideographic space for the
+// blank, full-width digits and capitals (Ａ for 'A' and 'a'), ■ otherwise.
+char32_t expected_character(std::int64_t code) {
     const int ch = character_of(code);
     switch (ch) {
-    case 0: return empty_cell;
-    case 1: return circle;
-    case 2: return star;
-    case 3: return black_circle;
-    case 4: return black_star;
-    case 32: return wide_space;
-    case 46: return empty_cell;
+    case 0: return U'\u30FB';  // ・
+    case 1: return U'\u25CB';  // ○
+    case 2: return U'\u2606';  // ☆
+    case 3: return U'\u25CF';  // ●
+    case 4: return U'\u2605';  // ★
+    case 32: return U'\u3000';
+    case 46: return U'\u30FB';
     default: break;
     }
-    if (ch >= 48 && ch <= 57)
-        return wide_digit(ch - 48);
-    if (ch >= 65 && ch <= 90)
-        return wide_capital(ch - 65);
-    if (ch >= 97 && ch <= 122)
-        return wide_capital(ch - 97);
-    return square;
+    if (ch >= '0' && ch <= '9')
+        return U'\uFF10' + static_cast<char32_t>(ch - '0');  // ０..９
+    if (ch >= 'A' && ch <= 'Z')
+        return U'\uFF21' + static_cast<char32_t>(ch - 'A');  // Ａ..Ｚ
+    if (ch >= 'a' && ch <= 'z')
+        return U'\uFF21' + static_cast<char32_t>(ch - 'a');
+    return U'\u25A0';  // ■
 }
 
-std::string expected_label(std::int64_t column) {
+// The label a column must show: a full-width digit, two ASCII digits, or ◆.
+std::u32string expected_label(std::int64_t column) {
     if (column >= 0 && column <= 9)
-        return wide_digit(static_cast<int>(column));
+        return std::u32string(1, U'\uFF10' + static_cast<char32_t>(column));
     if (column >= 10 && column <= 26)
-        return std::to_string(column);
-    return diamond;
+        return std::u32string{static_cast<char32_t>('0' + column / 10),
+                              static_cast<char32_t>('0' + column % 10)};
+    return U"\u25C6";
+}
+
+std::string code_points(const std::u32string &text) {
+    std::string shown;
+    for (char32_t ch : text) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " U+%04lX", static_cast<unsigned long>(ch));
+        shown += hex;
+    }
+    return shown;
+}
+
+// The game's glyph read through code page 932 itself: two bytes that are the
+// expected characters.
+::testing::AssertionResult reads_as(const char *glyph, const std::u32string &want) {
+    if (glyph == nullptr)
+        return ::testing::AssertionFailure() << "no glyph";
+    std::u32string got;
+    if (std::strlen(glyph) != 2)
+        return ::testing::AssertionFailure() << std::strlen(glyph) << " bytes";
+    if (!decode_code_page(glyph, &got))
+        return ::testing::AssertionFailure() << "no characters of code page 932";
+    if (got != want)
+        return ::testing::AssertionFailure() << "reads as" << code_points(got) << ", expected"
+                                             << code_points(want);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult reads_as(const char *glyph, char32_t want) {
+    return reads_as(glyph, std::u32string(1, want));
 }
 
 }  // namespace
 
-TEST(GlyphTable, ComputedRunsMatchTheirEndpoints) {
-    // The computed runs above rest on these byte pairs.
-    EXPECT_EQ(wide_digit(0), wide_0);
-    EXPECT_EQ(wide_digit(9), wide_9);
-    EXPECT_EQ(wide_capital(0), wide_a);
-    EXPECT_EQ(wide_capital(25), wide_z);
-}
-
+// Every character value and the extremes of int, each glyph read back
+// through the code page.
 TEST(GlyphTable, EveryCharacterValueAndTheExtremes) {
     for (int code = -128; code <= 383; code++) {
         SCOPED_TRACE("code " + std::to_string(code));
-        const char *glyph = glyph_for(code);
-        ASSERT_NE(glyph, nullptr);
-        EXPECT_EQ(std::strlen(glyph), 2u);
-        EXPECT_EQ(std::string(glyph), expected_glyph(code));
+        EXPECT_TRUE(reads_as(glyph_for(code), expected_character(code)));
     }
     for (std::int64_t code : {std::int64_t{INT_MIN}, std::int64_t{INT_MIN} + 1,
                               std::int64_t{INT_MIN} + 65, std::int64_t{INT_MAX},
                               std::int64_t{INT_MAX} - 254, std::int64_t{-129}, std::int64_t{-191},
                               std::int64_t{-255}, std::int64_t{65536 + 97}, std::int64_t{1 << 20}}) {
         SCOPED_TRACE("code " + std::to_string(code));
-        EXPECT_EQ(std::string(glyph_for(static_cast<int>(code))), expected_glyph(code));
+        EXPECT_TRUE(reads_as(glyph_for(static_cast<int>(code)), expected_character(code)));
     }
 }
 
@@ -119,10 +144,7 @@ TEST(GlyphTable, NamedCases) {
 TEST(ColumnLabels, EveryColumnAndTheExtremes) {
     for (int column = -300; column <= 300; column++) {
         SCOPED_TRACE("column " + std::to_string(column));
-        const char *label = column_label(column);
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(std::strlen(label), 2u);
-        EXPECT_EQ(std::string(label), expected_label(column));
+        EXPECT_TRUE(reads_as(column_label(column), expected_label(column)));
     }
     for (int column : {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1, 256 + 5, -256 + 5, 65536}) {
         SCOPED_TRACE("column " + std::to_string(column));
@@ -146,7 +168,7 @@ TEST(ColumnLabels, NamedCases) {
 TEST(RowGlyphs, LettersForRowsOneToTwentySix) {
     for (int row = 1; row <= 26; row++) {
         SCOPED_TRACE("row " + std::to_string(row));
-        EXPECT_EQ(std::string(row_glyph(row)), wide_capital(row - 1));
+        EXPECT_TRUE(reads_as(row_glyph(row), U'\uFF21' + static_cast<char32_t>(row - 1)));
         EXPECT_EQ(std::string(row_glyph(row)), std::string(glyph_for(row + 64)));
     }
     EXPECT_EQ(std::string(row_glyph(0)), square);   // character 64 has no glyph
@@ -159,13 +181,13 @@ TEST(RowGlyphs, AnyRowNumberIsTheGlyphOfRowPlusSixtyFour) {
     // mathematical sum, so rows near the ends of the range do not overflow.
     for (int row = -400; row <= 400; row++) {
         SCOPED_TRACE("row " + std::to_string(row));
-        EXPECT_EQ(std::string(row_glyph(row)), expected_glyph(std::int64_t{row} + 64));
+        EXPECT_TRUE(reads_as(row_glyph(row), expected_character(std::int64_t{row} + 64)));
     }
     const int huge[] = {INT_MIN, INT_MIN + 1, INT_MIN + 63, INT_MIN + 64,
                         INT_MAX, INT_MAX - 1, INT_MAX - 62, INT_MAX - 63, INT_MAX - 64};
     for (int row : huge) {
         SCOPED_TRACE("row " + std::to_string(row));
-        EXPECT_EQ(std::string(row_glyph(row)), expected_glyph(std::int64_t{row} + 64));
+        EXPECT_TRUE(reads_as(row_glyph(row), expected_character(std::int64_t{row} + 64)));
     }
     // Worked through by hand: INT_MAX ends in the byte FF, + 64 leaves 63 '?'.
     EXPECT_EQ(std::string(row_glyph(INT_MAX)), square);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/game_state.h"
 #include "players/lane_walk.h"
 
 namespace {
@@ -58,20 +59,18 @@ std::string stone_change(cell c, int code) {
 }
 
 // The walk's globals are shared by every test: each starts from a fresh
-// board and a walk that has not been called yet.
+// game (reset_game) and a board of its size.
 class LaneWalk : public ::testing::Test {
 protected:
     void SetUp() override { start(5); }
 
     void start(int size) {
+        reset_game();
         board_size = size;
         setup_board(size, board);
-        walk_fresh = 1;
         // Whatever they hold, the first call starts the walk afresh.
         walk_advance = 99;
         walk_lane = 99;
-        last_col = 0;
-        last_row = 0;
         highlighted = cell{0, 0};
     }
 
@@ -98,85 +97,80 @@ protected:
 // One turn of a worked example: the console seat's stone, then the walk's.
 struct example_turn {
     const char *console_seat;
-    const char *walk_places;  // nullptr: the walk gives up
+    const char *walk_places;  // nullptr: the walk gives up, naming walk_names
     int advance_after;
     int lane_after;
+    const char *walk_names = nullptr;
+};
+
+struct worked_example {
+    const char *name;
+    std::vector<example_turn> turns;
+    const char *stars;  // the walk's stones at the end; nullptr: not checked
 };
 
 }  // namespace
 
 // Size 5, the console seat first with side 1, the walk with side 2: advance
-// is the row, lane the column. After its sixth stone the walk's chain 2a, 2b,
-// 3b, 4c, 4d, 5e runs from the top line to the bottom line.
-TEST_F(LaneWalk, WorkedExampleOfAWin) {
-    const example_turn turns[] = {
-        {"1a", "2a", 1, 2},  // opening: lane 1 taken, lane 2 free
-        {"2c", "2b", 2, 2},  // test 1
-        {"3c", "3b", 2, 3},  // tests 1 and 2 taken, test 3
-        {"4b", "4c", 3, 4},  // test 1 taken, test 2
-        {"3d", "4d", 4, 4},  // test 1
-        {"4e", "5e", 5, 5},  // test 1 taken, test 2: the bottom line
+// is the row, lane the column.
+TEST_F(LaneWalk, WorkedExamples) {
+    const worked_example examples[] = {
+        // After its sixth stone the walk's chain 2a, 2b, 3b, 4c, 4d, 5e runs
+        // from the top line to the bottom line.
+        {"a win",
+         {
+             {"1a", "2a", 1, 2},  // opening: lane 1 taken, lane 2 free
+             {"2c", "2b", 2, 2},  // test 1
+             {"3c", "3b", 2, 3},  // tests 1 and 2 taken, test 3
+             {"4b", "4c", 3, 4},  // test 1 taken, test 2
+             {"3d", "4d", 4, 4},  // test 1
+             {"4e", "5e", 5, 5},  // test 1 taken, test 2: the bottom line
+         },
+         "2a 2b 3b 4c 4d 5e "},
+        // At turn 5 all four cells around the walk's last stone 1c are taken
+        // (the one to its right is its own 2c, the one to its left lies off
+        // the board): the walk tries its own cell, is refused and gives up;
+        // the refused attempt names its last stone, 1c.
+        {"a give-up",
+         {
+             {"1a", "2a", 1, 2},
+             {"3c", "2b", 2, 2},
+             {"2d", "2c", 3, 2},
+             {"3d", "1c", 3, 1},  // tests 1, 2 and 3 taken, test 4
+             {"1d", nullptr, 3, 1, "1c"},
+         },
+         nullptr},
     };
-    int turn_number = 0;
-    for (const auto &t : turns) {
-        SCOPED_TRACE("turn " + std::to_string(++turn_number) + ": the console seat plays " +
-                     t.console_seat);
-        const cell theirs = at(t.console_seat);
-        opponent_places(theirs, 1);
-        const snapshot before = take_snapshot();
-        const int result = kestrel_move(2, theirs.col, theirs.row);
-        const cell mine = at(t.walk_places);
-        EXPECT_EQ(result, 1);
-        EXPECT_EQ(changes(before, take_snapshot()), stone_change(mine, 2));
-        EXPECT_EQ(last_col, mine.col);
-        EXPECT_EQ(last_row, mine.row);
-        EXPECT_EQ(walk_advance, t.advance_after);
-        EXPECT_EQ(walk_lane, t.lane_after);
-        highlight(mine, 2);
-    }
-    std::string stars;
-    for (int r = 1; r <= 5; r++)
-        for (int c = 1; c <= 5; c++)
-            if (get_cell(2, c, r) == 2)
-                stars += name(cell{c, r}) + " ";
-    EXPECT_EQ(stars, "2a 2b 3b 4c 4d 5e ");
-}
-
-// Same setting. At turn 5 all four cells around the walk's last stone 1c are
-// taken (the one to its right is its own 2c, the one to its left lies off the
-// board): the walk tries its own cell, is refused and gives up.
-TEST_F(LaneWalk, WorkedExampleOfAGiveUp) {
-    const example_turn turns[] = {
-        {"1a", "2a", 1, 2},
-        {"3c", "2b", 2, 2},
-        {"2d", "2c", 3, 2},
-        {"3d", "1c", 3, 1},  // tests 1, 2 and 3 taken, test 4
-        {"1d", nullptr, 3, 1},
-    };
-    int turn_number = 0;
-    for (const auto &t : turns) {
-        SCOPED_TRACE("turn " + std::to_string(++turn_number) + ": the console seat plays " +
-                     t.console_seat);
-        const cell theirs = at(t.console_seat);
-        opponent_places(theirs, 1);
-        const snapshot before = take_snapshot();
-        const int result = kestrel_move(2, theirs.col, theirs.row);
-        if (t.walk_places == nullptr) {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(changes(before, take_snapshot()), "");
-            // The refused attempt names the walk's last stone, 1c.
-            EXPECT_EQ(last_col, 1);
-            EXPECT_EQ(last_row, 3);
-        } else {
-            const cell mine = at(t.walk_places);
-            EXPECT_EQ(result, 1);
-            EXPECT_EQ(changes(before, take_snapshot()), stone_change(mine, 2));
-            EXPECT_EQ(last_col, mine.col);
-            EXPECT_EQ(last_row, mine.row);
-            highlight(mine, 2);
+    for (const worked_example &example : examples) {
+        start(5);
+        int turn_number = 0;
+        for (const auto &t : example.turns) {
+            SCOPED_TRACE(std::string(example.name) + ", turn " + std::to_string(++turn_number) +
+                         ": the console seat plays " + t.console_seat);
+            const cell theirs = at(t.console_seat);
+            opponent_places(theirs, 1);
+            const snapshot before = take_snapshot();
+            const int result = kestrel_move(2, theirs.col, theirs.row);
+            const cell named = at(t.walk_places != nullptr ? t.walk_places : t.walk_names);
+            EXPECT_EQ(result, t.walk_places != nullptr ? 1 : 0);
+            EXPECT_EQ(changes(before, take_snapshot()),
+                      t.walk_places != nullptr ? stone_change(named, 2) : "");
+            EXPECT_EQ(last_col, named.col);
+            EXPECT_EQ(last_row, named.row);
+            EXPECT_EQ(walk_advance, t.advance_after);
+            EXPECT_EQ(walk_lane, t.lane_after);
+            if (t.walk_places != nullptr)
+                highlight(named, 2);
         }
-        EXPECT_EQ(walk_advance, t.advance_after);
-        EXPECT_EQ(walk_lane, t.lane_after);
+        if (example.stars != nullptr) {
+            SCOPED_TRACE(example.name);
+            std::string stars;
+            for (int r = 1; r <= 5; r++)
+                for (int c = 1; c <= 5; c++)
+                    if (get_cell(2, c, r) == 2)
+                        stars += name(cell{c, r}) + " ";
+            EXPECT_EQ(stars, example.stars);
+        }
     }
 }
 
@@ -268,64 +262,53 @@ void walk_stands_at(int advance, int lane) {
 
 }  // namespace
 
-// On lane N the two tests toward higher lanes (2 and 3) fall off the board:
-// only a step ahead (test 1) or back one lane (test 4) can be made.
-TEST_F(LaneWalk, OnTheLastLaneOnlyAheadOrBackOneLane) {
-    // Side 2 at row 2, column 5 (cell 5b) of size 5.
-    walk_stands_at(2, 5);
-    EXPECT_EQ(kestrel_move(2, 0, 0), 1);
-    EXPECT_EQ(last_col, 5);  // test 1: 5c
-    EXPECT_EQ(last_row, 3);
-    EXPECT_EQ(walk_advance, 3);
-    EXPECT_EQ(walk_lane, 5);
-
-    start(5);
-    walk_stands_at(2, 5);
-    board[3][5] = 1;  // 5c taken: tests 2 (6c) and 3 (6b) are off the board
-    EXPECT_EQ(kestrel_move(2, 0, 0), 1);
-    EXPECT_EQ(last_col, 4);  // test 4: 4b
-    EXPECT_EQ(last_row, 2);
-    EXPECT_EQ(board[2][4], 2);
-    EXPECT_EQ(walk_advance, 2);
-    EXPECT_EQ(walk_lane, 4);
-
-    start(5);
-    walk_stands_at(2, 5);
-    board[3][5] = 1;
-    board[2][4] = 3;  // 4b taken too: the walk gives up on its own stone
-    const snapshot before = take_snapshot();
-    EXPECT_EQ(kestrel_move(2, 0, 0), 0);
-    EXPECT_EQ(changes(before, take_snapshot()), "");
-    EXPECT_EQ(last_col, 5);
-    EXPECT_EQ(last_row, 2);
-    EXPECT_EQ(walk_advance, 2);
-    EXPECT_EQ(walk_lane, 5);
-}
-
-// On lane 1 the step back one lane (test 4) falls off the board; the cells
-// behind the walk are never tried, even when free.
-TEST_F(LaneWalk, OnTheFirstLaneNoStepBack) {
-    // Side 2 at row 3, column 1 (cell 1c); 1d, 2d and 2c taken.
-    walk_stands_at(3, 1);
-    board[4][1] = 1;
-    board[4][2] = 1;
-    board[3][2] = 4;
-    const snapshot before = take_snapshot();
-    EXPECT_EQ(kestrel_move(2, 0, 0), 0);
-    EXPECT_EQ(changes(before, take_snapshot()), "");
-    EXPECT_EQ(last_col, 1);
-    EXPECT_EQ(last_row, 3);
-
-    // With 2c free again the walk steps there (test 3), not back to row b.
-    start(5);
-    walk_stands_at(3, 1);
-    board[4][1] = 1;
-    board[4][2] = 1;
-    EXPECT_EQ(kestrel_move(2, 0, 0), 1);
-    EXPECT_EQ(last_col, 2);
-    EXPECT_EQ(last_row, 3);
-    EXPECT_EQ(walk_advance, 3);
-    EXPECT_EQ(walk_lane, 2);
+// Side 2 on size 5 from a given last stone, some cells around it taken: the
+// cell it places on, or the one its refused attempt names, and where the walk
+// stands afterwards. On lane N the two tests toward higher lanes (2 and 3)
+// fall off the board: only a step ahead (test 1) or back one lane (test 4)
+// can be made. On lane 1 the step back one lane (test 4) falls off the board;
+// the cells behind the walk are never tried, even when free.
+TEST_F(LaneWalk, StepsAtTheFirstAndLastLane) {
+    struct taken_cell {
+        const char *where;
+        int code;
+    };
+    struct position_case {
+        const char *what;
+        const char *walk_at;  // the walk's last stone
+        std::vector<taken_cell> taken;
+        int result;
+        const char *cell;  // placed on (result 1) or named by the give-up
+        int advance_after;
+        int lane_after;
+    };
+    const position_case cases[] = {
+        {"last lane: test 1 ahead", "5b", {}, 1, "5c", 3, 5},
+        {"last lane: 5c taken, tests 2 (6c) and 3 (6b) are off the board, test 4",
+         "5b", {{"5c", 1}}, 1, "4b", 2, 4},
+        {"last lane: 4b taken too, the walk gives up on its own stone",
+         "5b", {{"5c", 1}, {"4b", 3}}, 0, "5b", 2, 5},
+        {"first lane: 1d, 2d and 2c taken, no step back to row b",
+         "1c", {{"1d", 1}, {"2d", 1}, {"2c", 4}}, 0, "1c", 3, 1},
+        {"first lane: with 2c free the walk steps there (test 3)",
+         "1c", {{"1d", 1}, {"2d", 1}}, 1, "2c", 3, 2},
+    };
+    for (const position_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(5);
+        const cell walk = at(c.walk_at);
+        walk_stands_at(walk.row, walk.col);  // side 2: advance is the row, lane the column
+        for (const taken_cell &t : c.taken)
+            board[at(t.where).row][at(t.where).col] = t.code;
+        const snapshot before = take_snapshot();
+        const cell expected = at(c.cell);
+        EXPECT_EQ(kestrel_move(2, 0, 0), c.result);
+        EXPECT_EQ(changes(before, take_snapshot()), c.result == 1 ? stone_change(expected, 2) : "");
+        EXPECT_EQ(last_col, expected.col);
+        EXPECT_EQ(last_row, expected.row);
+        EXPECT_EQ(walk_advance, c.advance_after);
+        EXPECT_EQ(walk_lane, c.lane_after);
+    }
 }
 
 // Every position of the walk's last stone on boards of size 3 and 4, for both

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_texts.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -102,8 +103,7 @@ std::string fill_row_z() {
     return input;
 }
 
-// "○（human）の勝！\n"
-const std::string human_wins = "\x81\x9b\x81\x69human\x81\x6a\x82\xcc\x8f\x9f\x81\x49\n";
+const std::string human_wins = win_text(0);
 
 TEST(NoHeap, AWholeGameAllocatesNothing) {
     std::string why;

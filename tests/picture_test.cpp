@@ -2,7 +2,6 @@
 // fixed edges, captured from standard output and checked byte for byte and
 // by display column.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -11,42 +10,25 @@
 
 #include "console/picture.h"
 #include "core/board.h"
-#include "tests/support/scratch_file.h"
+#include "tests/support/game_texts.h"
+#include "tests/support/output_capture.h"
 
 namespace {
 
-const std::string wide_space = "\x81\x40";    // full-width space
-const std::string empty_cell = "\x81\x45";    // ・
-const std::string circle = "\x81\x9b";        // ○
-const std::string star = "\x81\x99";          // ☆
-const std::string black_circle = "\x81\x9c";  // ●
-const std::string black_star = "\x81\x9a";    // ★
-const std::string square = "\x81\xa1";        // ■
+const std::string wide_space = sjis::wide_space;
+const std::string empty_cell = sjis::empty_cell;
+const std::string circle = sjis::circle;
+const std::string star = sjis::star;
+const std::string black_circle = sjis::black_circle;
+const std::string black_star = sjis::black_star;
+const std::string square = sjis::square;
 
-// Runs render_board(size) with standard output sent to a scratch file and
-// returns the bytes it printed.
+// Runs render_board(size) with standard output caught and returns the bytes
+// it printed.
 std::string capture_picture(int size) {
-    std::fflush(stdout);
-    std::FILE *sink = scratch_file();
-    if (sink == nullptr) {
-        ADD_FAILURE() << "no temporary file";
-        return "";
-    }
-    const int saved = dup(STDOUT_FILENO);
-    dup2(fileno(sink), STDOUT_FILENO);
+    capture_standard_output();
     render_board(size);
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-
-    std::string bytes;
-    std::rewind(sink);
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, sink)) > 0)
-        bytes.append(chunk, got);
-    std::fclose(sink);
-    return bytes;
+    return collect_standard_output();
 }
 
 std::vector<std::string> split_lines(const std::string &text) {

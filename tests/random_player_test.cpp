@@ -8,11 +8,10 @@
 // whole and the next one takes two fresh values).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +27,8 @@
 #include "players/lane_walk.h"
 #include "players/random_player.h"
 #include "tests/support/board_rules.h"
+#include "tests/support/output_capture.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -83,38 +84,9 @@ int count_code(int n, int code) {
 
 int empty_cells(int n) { return count_code(n, EMPTY); }
 
-// The cell the strategy must choose, worked out from the generator itself.
-struct Choice {
-    int col = 0;
-    int row = 0;
-    int candidates = 0;  // how many candidates were drawn, the chosen one included
-    int next_value = 0;  // the generator's value right after the choice
-};
-
-// Replays the rule from seed on the cells of `cells` (0 is free, anything else
-// taken). Leaves the generator at an arbitrary point: callers seed again.
-Choice replay_from(unsigned seed, int n, const Grid &cells) {
-    std::srand(seed);
-    Choice choice;
-    for (;;) {
-        int col = std::rand() % n + 1;
-        int row = std::rand() % n + 1;
-        choice.candidates++;
-        if (cells[row][col] == EMPTY) {
-            choice.col = col;
-            choice.row = row;
-            break;
-        }
-        if (choice.candidates > 10000000) {
-            ADD_FAILURE() << "replay found no free candidate";
-            break;
-        }
-    }
-    choice.next_value = std::rand();
-    return choice;
-}
-
-// The first `count` candidates of the sequence from seed, free or not.
+// The sequence of candidates from a seed: pairs of the generator's values,
+// column from the first and row from the second, each mod N plus 1. Free or
+// not; nothing here knows which cells are taken.
 std::vector<std::pair<int, int>> candidates_from(unsigned seed, int n, int count) {
     std::srand(seed);
     std::vector<std::pair<int, int>> cells;
@@ -124,6 +96,43 @@ std::vector<std::pair<int, int>> candidates_from(unsigned seed, int n, int count
         cells.emplace_back(col, row);
     }
     return cells;
+}
+
+// The generator's value after `draws` values from the seed.
+int value_after(unsigned seed, int draws) {
+    std::srand(seed);
+    for (int i = 0; i < draws; i++)
+        std::rand();
+    return std::rand();
+}
+
+// What the strategy must do on the cells of `cells` (0 is free): take the
+// first free cell of the sequence of candidates, having drawn exactly two
+// values for it and for every candidate before it.
+struct Choice {
+    int col = 0;
+    int row = 0;
+    int candidates = 0;  // how many candidates were drawn, the chosen one included
+    int next_value = 0;  // the generator's value right after the choice
+};
+
+Choice first_free_candidate(unsigned seed, int n, const Grid &cells) {
+    Choice choice;
+    for (int count = 1024; count <= (1 << 22) && choice.candidates == 0; count *= 4) {
+        const auto sequence = candidates_from(seed, n, count);
+        const auto free_cell = std::find_if(sequence.begin(), sequence.end(), [&](const std::pair<int, int> &x) {
+            return cells[x.second][x.first] == EMPTY;
+        });
+        if (free_cell == sequence.end())
+            continue;
+        choice.col = free_cell->first;
+        choice.row = free_cell->second;
+        choice.candidates = static_cast<int>(free_cell - sequence.begin()) + 1;
+    }
+    if (choice.candidates == 0)
+        ADD_FAILURE() << "no free candidate in the sequence";
+    choice.next_value = value_after(seed, 2 * choice.candidates);
+    return choice;
 }
 
 // The whole grid equals `before` except (row, col), which went from empty to
@@ -161,13 +170,13 @@ void make_first_call_happen() {
     EXPECT_EQ(random_fresh, 0);
 }
 
-// Seeds with seed, makes one call and checks it against the replay: the
+// Seeds with seed, makes one call and checks it against the sequence: the
 // cell, the result, the recorded coordinates, the rest of the board, and that
 // the call drew exactly two values per candidate and did not seed again.
 void expect_call_follows_sequence(unsigned seed, int side, int previous_col, int previous_row) {
     const int n = board_size;
     const Grid before = snapshot();
-    const Choice want = replay_from(seed, n, before);
+    const Choice want = first_free_candidate(seed, n, before);
     std::srand(seed);
     int result = random_move(side, previous_col, previous_row);
     int after_value = std::rand();
@@ -179,88 +188,35 @@ void expect_call_follows_sequence(unsigned seed, int side, int previous_col, int
         << "the call should take exactly " << 2 * want.candidates << " values from the generator";
 }
 
-// Runs body in a child process with standard output sent to /dev/null and an
-// alarm, so that a body that never ends fails instead of hanging the suite.
-// Returns the child's wait status.
-int run_in_child(const std::function<int()> &body, unsigned seconds) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGALRM, SIG_DFL);
-        alarm(seconds);
-        int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd >= 0)
-            dup2(null_fd, STDOUT_FILENO);
-        int code = body();
-        std::fflush(stdout);
-        _exit(code);
-    }
-    int status = 0;
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return -1;
-    }
-    waitpid(pid, &status, 0);
-    return status;
-}
-
 // Whether `call` returns within a few seconds, made in a child process.
 bool call_ends_in_child(const std::function<void()> &call) {
-    const int status = run_in_child(
+    const program_run run = run_in_child(
         [&]() {
             call();
-            return 0;
+            return std::string("returned");
         },
-        3);
-    EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "the call never returned";
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        "", 3);
+    EXPECT_FALSE(run.timed_out) << "the call never returned";
+    return run.exit_status == 0 && run.report == "returned";
 }
 
 // One call on the current board, which has no free playing cell, must give
 // up (0) and leave the board as it was. The call runs in a child process with
-// an alarm, so that drawing forever fails the test instead of hanging it.
+// a time limit, so that drawing forever fails the test instead of hanging it.
 void expect_gives_up(int side, int fresh) {
-    enum { OK = 0, WRONG_RESULT = 10, BOARD_CHANGED = 11 };
-    const int status = run_in_child(
+    const program_run run = run_in_child(
         [&]() {
             const Grid before = snapshot();
             random_fresh = fresh;
             if (random_move(side, 0, 0) != 0)
-                return static_cast<int>(WRONG_RESULT);
-            return static_cast<int>(snapshot() == before ? OK : BOARD_CHANGED);
+                return std::string("it should give up (0)");
+            return std::string(snapshot() == before ? "gave up" : "it changed the board");
         },
-        3);
-    ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
-        << "random_move kept drawing on a board without a free cell";
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died, status " << status;
-    EXPECT_NE(WEXITSTATUS(status), static_cast<int>(WRONG_RESULT)) << "it should give up (0)";
-    EXPECT_NE(WEXITSTATUS(status), static_cast<int>(BOARD_CHANGED)) << "it changed the board";
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(OK));
+        "", 3);
+    ASSERT_FALSE(run.timed_out) << "random_move kept drawing on a board without a free cell";
+    ASSERT_EQ(run.exit_status, 0) << "the child died, signal " << run.signal;
+    EXPECT_EQ(run.report, "gave up");
 }
-
-// Standard output goes to /dev/null while it lives (the games draw the final
-// picture and print their messages).
-class SilencedOutput {
-public:
-    SilencedOutput() {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, STDOUT_FILENO);
-        close(null_fd);
-    }
-    ~SilencedOutput() {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-    SilencedOutput(const SilencedOutput &) = delete;
-    SilencedOutput &operator=(const SilencedOutput &) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 // A strategy that cannot reach a free cell draws forever. The watchdog ends
 // the test program with a message instead of letting the suite hang.
@@ -372,7 +328,7 @@ TEST_F(RandomMove, EmptyLargestBoardTakesTheFirstCandidate) {
     for (unsigned seed : {3u, 31u, 314u, 3141u, 31415u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         lay_board(rows);
-        const Choice want = replay_from(seed, 26, snapshot());
+        const Choice want = first_free_candidate(seed, 26, snapshot());
         EXPECT_EQ(want.candidates, 1);
         expect_call_follows_sequence(seed, 2, 0, 0);
     }
@@ -411,7 +367,7 @@ TEST_F(RandomMove, SkipsSeveralTakenCandidatesWholly) {
                 }
                 ASSERT_EQ(filled, test_case.taken);
                 ASSERT_GT(empty_cells(test_case.n), 0);
-                const Choice want = replay_from(seed, test_case.n, snapshot());
+                const Choice want = first_free_candidate(seed, test_case.n, snapshot());
                 ASSERT_GT(want.candidates, test_case.taken)
                     << "the fixture should reject every filled candidate first";
                 expect_call_follows_sequence(seed, side, 0, 0);
@@ -449,7 +405,7 @@ TEST_F(RandomMove, SingleFreeCellIsFoundAndTaken) {
                          ", seed " + std::to_string(seed));
             lay_full_board(test_case.n);
             board[test_case.row][test_case.col] = EMPTY;
-            const Choice want = replay_from(seed, test_case.n, snapshot());
+            const Choice want = first_free_candidate(seed, test_case.n, snapshot());
             ASSERT_EQ(want.col, test_case.col);
             ASSERT_EQ(want.row, test_case.row);
             // A strategy that cannot reach the cell would draw forever: try
@@ -541,7 +497,7 @@ TEST_F(RandomMove, FirstCallSeedsFromTheClock) {
         if (clock_before != clock_after)
             continue;
         const unsigned seed = static_cast<unsigned>(static_cast<unsigned long long>(clock_before) & 0xffffffffu);
-        const Choice want = replay_from(seed, 5, before);
+        const Choice want = first_free_candidate(seed, 5, before);
         EXPECT_EQ(last_col, want.col);
         EXPECT_EQ(last_row, want.row);
         expect_one_stone_added(before, want.col, want.row, 2);
@@ -667,11 +623,9 @@ TEST_F(RandomMove, NothingElseTouchesTheGenerator) {
         seat_moves[1] = kestrel_move;
         walk_fresh = 1;
         std::srand(seed);
-        int result = 0;
-        {
-            SilencedOutput silence;
-            result = play_game(0);
-        }
+        discard_standard_output();
+        const int result = play_game(0);
+        collect_standard_output();
         EXPECT_EQ(result, 1);
         EXPECT_EQ(std::rand(), first_value);
     }
@@ -691,18 +645,8 @@ TEST_F(RandomMove, NothingElseTouchesTheGenerator) {
     };
     for (const Run &run : runs) {
         SCOPED_TRACE("a run with input \"" + run.input + "\"");
-        char input_path[] = "/tmp/random_player_test_XXXXXX";
-        int input_fd = mkstemp(input_path);
-        ASSERT_GE(input_fd, 0);
-        ASSERT_EQ(write(input_fd, run.input.data(), run.input.size()), static_cast<ssize_t>(run.input.size()));
-        close(input_fd);
-        const int status = run_in_child(
+        const program_run child = run_in_child(
             [&]() {
-                int fd = open(input_path, O_RDONLY);
-                if (fd < 0)
-                    return 20;
-                dup2(fd, STDIN_FILENO);
-                close(fd);
                 std::vector<char *> argv;
                 std::vector<std::string> args = run.args;
                 for (auto &arg : args)
@@ -711,15 +655,13 @@ TEST_F(RandomMove, NothingElseTouchesTheGenerator) {
                 std::srand(seed);
                 const int exit_status = start_game(static_cast<int>(args.size()), argv.data());
                 if (exit_status != 1)
-                    return 21;
-                return std::rand() == first_value ? 0 : 22;
+                    return std::string("the game did not end with status 1");
+                return std::string(std::rand() == first_value ? "untouched"
+                                                              : "the game seeded or drew from the generator");
             },
-            20);
-        unlink(input_path);
-        ASSERT_TRUE(WIFEXITED(status)) << "the child died, status " << status;
-        EXPECT_NE(WEXITSTATUS(status), 21) << "the game did not end with status 1";
-        EXPECT_NE(WEXITSTATUS(status), 22) << "the game seeded or drew from the generator";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+            run.input, 20);
+        ASSERT_EQ(child.exit_status, 0) << "the child died, signal " << child.signal;
+        EXPECT_EQ(child.report, "untouched");
     }
 }
 
@@ -845,11 +787,9 @@ TEST_P(RandomGames, EveryGameEndsWithAWinningChainOrAForfeit) {
         SCOPED_TRACE(std::string(seating.name) + ", size " + std::to_string(n) + ", game " +
                      std::to_string(game) + ", seed " + std::to_string(seed_of(game)) + ", first seat " +
                      std::to_string(game % 2));
-        int result = 0;
-        {
-            SilencedOutput silence;
-            result = play(game);
-        }
+        discard_standard_output();
+        const int result = play(game);
+        collect_standard_output();
         EXPECT_EQ(result, 1);
         ASSERT_LE(record.calls, record.call_limit);
         ASSERT_GE(record.last_seat, 0);

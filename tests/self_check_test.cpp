@@ -19,19 +19,10 @@
 #include <vector>
 
 #include "tests/fuzz/game_referee.h"
+#include "tests/support/game_texts.h"
 #include "tests/support/run_program.h"
 
 namespace {
-
-// A sanitizer's report must not pass for the game's own exit status 1. (A
-// Windows build runs without sanitizers, and its C library has no setenv.)
-#ifndef _WIN32
-const bool sanitizer_exit_codes = [] {
-    setenv("ASAN_OPTIONS", "exitcode=86", 0);
-    setenv("UBSAN_OPTIONS", "exitcode=86:print_stacktrace=1", 0);
-    return true;
-}();
-#endif
 
 struct game_input {
     std::vector<std::string> args;
@@ -59,19 +50,18 @@ bool ends_with(const std::string &text, const std::string &tail) {
 // Only called on output the referee has accepted, so the last line is one of
 // the final texts.
 ending ending_of(const std::string &output) {
-    const std::string human = "\x81\x9b\x81\x69human\x81\x6a";    // ○（human）
-    const std::string walk = "\x81\x99\x81\x69kestrel\x81\x6a";   // ☆（kestrel）
-    const std::string wins = "\x82\xcc\x8f\x9f\x81\x49\n";        // の勝！
-    const std::string gives_up = "\x82\xaa";                      // が
-    if (ends_with(output, referee_size_prompt() + "\n"))
+    if (ends_with(output, size_prompt_text() + "\n"))
         return ending::input_ends_at_size;
     std::size_t start = output.rfind('\n', output.size() - 2);
     std::string last = output.substr(start == std::string::npos ? 0 : start + 1);
-    if (last == human + wins)
+    if (last == win_text(0))
         return ending::human_wins;
-    if (last == walk + wins)
+    if (last == win_text(1))
         return ending::walk_wins;
-    if (last.compare(0, human.size() + 2, human + gives_up) == 0)
+    // "○（human）が" begins the person's give-up, whatever the cell.
+    const std::string human_gives_up = forfeit_text(0, "", "");
+    if (last.compare(0, human_gives_up.find("\x82\xaa") + 2, human_gives_up, 0,
+                     human_gives_up.find("\x82\xaa") + 2) == 0)
         return ending::human_gives_up;
     return ending::walk_gives_up;
 }
@@ -301,8 +291,8 @@ game_input make_game(const style &how, game_maker &maker, int index) {
 std::string describe(const game_input &game) {
     std::string text = "arguments:";
     for (const auto &arg : game.args)
-        text += " \"" + referee_escape(arg) + "\"";
-    return text + "\ninput: \"" + referee_escape(game.input) + "\"";
+        text += " \"" + escaped_bytes(arg) + "\"";
+    return text + "\ninput: \"" + escaped_bytes(game.input) + "\"";
 }
 
 void PrintTo(const style &how, std::ostream *out) { *out << how.name; }

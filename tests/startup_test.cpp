@@ -5,18 +5,20 @@
 // those runs are built where the system can fork (HEXGAME_POSIX_PROCESSES).
 #include <gtest/gtest.h>
 #if HEXGAME_POSIX_PROCESSES
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
-
 #include <climits>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/board.h"
+#include "core/game_state.h"
 #include "core/startup.h"
 #include "tests/support/board_rules.h"
+#include "tests/support/game_texts.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -27,25 +29,14 @@ struct first_seat_case {
 
 #if HEXGAME_POSIX_PROCESSES
 
-// "サイズ（3～26）を入力して下さい："
-const std::string size_prompt =
-    "\x83\x54\x83\x43\x83\x59\x81\x69"  // サイズ（
-    "3\x81\x60"                         // 3～
-    "26"
-    "\x81\x6a\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\x81\x46";  // ）を入力して下さい：
-// "先手：○（human）vs 後手：☆（kestrel）\n"
-const std::string human_first =
-    "\x90\xe6\x8e\xe8\x81\x46\x81\x9b\x81\x69human\x81\x6avs "
-    "\x8c\xe3\x8e\xe8\x81\x46\x81\x99\x81\x69kestrel\x81\x6a\n";
-// "先手：☆（kestrel）vs 後手：○（human）\n"
-const std::string kestrel_first =
-    "\x90\xe6\x8e\xe8\x81\x46\x81\x99\x81\x69kestrel\x81\x6avs "
-    "\x8c\xe3\x8e\xe8\x81\x46\x81\x9b\x81\x69human\x81\x6a\n";
+const std::string size_prompt = size_prompt_text();
+const std::string human_first = seating_text(0);
+const std::string kestrel_first = seating_text(1);
 
 // What a child's start_game run left behind.
 struct startup_run {
     bool exited = false;
-    int exit_status = -1;   // start_game's result, passed on as the exit status
+    int exit_status = -1;   // start_game's result
     int size = 0;           // board_size afterwards
     int frame_ok = 0;       // 1 when rows and columns 0..size+1 hold the frame
     int untouched = 0;      // 1 when the whole board still holds the fill value
@@ -54,80 +45,50 @@ struct startup_run {
 
 const int fill_value = 77;
 
+// Runs start_game with these arguments and this standard input in a child
+// process (it plays the game to its end), and reports what it left.
 startup_run run_start_game(const std::vector<std::string> &args, const std::string &input) {
-    startup_run run;
-    std::FILE *in = std::tmpfile();
-    std::FILE *out = std::tmpfile();
-    int report[2];
-    if (in == nullptr || out == nullptr || pipe(report) != 0) {
-        ADD_FAILURE() << "no temporary files";
-        return run;
-    }
-    std::fwrite(input.data(), 1, input.size(), in);
-    std::fflush(in);
-    std::rewind(in);
-    std::fflush(stdout);
+    const program_run child = run_in_child(
+        [&]() {
+            // The state a new run has, whatever earlier tests of this process
+            // left; then a fill value that shows which cells start-up wrote.
+            reset_game();
+            for (auto &row : board)
+                for (int &cell : row)
+                    cell = fill_value;
+            std::vector<char *> argv;
+            std::string program = "hexgame";
+            argv.push_back(&program[0]);
+            std::vector<std::string> copies = args;
+            for (std::string &arg : copies)
+                argv.push_back(&arg[0]);
+            argv.push_back(nullptr);
+            const int status = start_game(static_cast<int>(copies.size()) + 1, argv.data());
 
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(report[0]);
-        dup2(fileno(in), STDIN_FILENO);
-        dup2(fileno(out), STDOUT_FILENO);
-        std::clearerr(stdin);
-        // The model as a new run has it; earlier tests of this process may
-        // have changed it.
-        board_size = 10;
-        last_col = 0;
-        last_row = 0;
-        for (auto &row : board)
-            for (int &cell : row)
-                cell = fill_value;
-        std::vector<char *> argv;
-        std::string program = "hexgame";
-        argv.push_back(&program[0]);
-        std::vector<std::string> copies = args;
-        for (std::string &arg : copies)
-            argv.push_back(&arg[0]);
-        argv.push_back(nullptr);
-        int status = start_game(static_cast<int>(copies.size()) + 1, argv.data());
-        std::fflush(stdout);
-
-        int values[3] = {board_size, 1, 1};
-        for (int r = 0; r < BOARD_DIM; r++)
-            for (int c = 0; c < BOARD_DIM; c++) {
-                if (board[r][c] != fill_value)
-                    values[2] = 0;
-                if (board_size < MIN_SIZE || board_size > MAX_SIZE) {
-                    values[1] = 0;
-                } else if (r <= board_size + 1 && c <= board_size + 1) {
-                    // Only the frame: the game may have placed stones.
-                    bool frame = r == 0 || c == 0 || r == board_size + 1 || c == board_size + 1;
-                    if (frame && board[r][c] != frame_code(board_size, r, c))
-                        values[1] = 0;
+            int frame_ok = 1;
+            int untouched = 1;
+            for (int r = 0; r < BOARD_DIM; r++)
+                for (int c = 0; c < BOARD_DIM; c++) {
+                    if (board[r][c] != fill_value)
+                        untouched = 0;
+                    if (board_size < MIN_SIZE || board_size > MAX_SIZE) {
+                        frame_ok = 0;
+                    } else if (r <= board_size + 1 && c <= board_size + 1) {
+                        // Only the frame: the game may have placed stones.
+                        bool frame = r == 0 || c == 0 || r == board_size + 1 || c == board_size + 1;
+                        if (frame && board[r][c] != frame_code(board_size, r, c))
+                            frame_ok = 0;
+                    }
                 }
-            }
-        ssize_t written = write(report[1], values, sizeof values);
-        _exit(written == static_cast<ssize_t>(sizeof values) ? status : 99);
-    }
-    close(report[1]);
-    int values[3] = {0, 0, 0};
-    ssize_t got = read(report[0], values, sizeof values);
-    close(report[0]);
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    run.exited = WIFEXITED(wait_status) && got == static_cast<ssize_t>(sizeof values);
-    run.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    run.size = values[0];
-    run.frame_ok = values[1];
-    run.untouched = values[2];
-
-    std::rewind(out);
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, out)) > 0)
-        run.output.append(chunk, n);
-    std::fclose(in);
-    std::fclose(out);
+            return std::to_string(status) + " " + std::to_string(board_size) + " " +
+                   std::to_string(frame_ok) + " " + std::to_string(untouched);
+        },
+        input);
+    startup_run run;
+    run.output = child.output;
+    std::istringstream report(child.report);
+    report >> run.exit_status >> run.size >> run.frame_ok >> run.untouched;
+    run.exited = child.exit_status == 0 && !report.fail();
     return run;
 }
 
@@ -159,58 +120,83 @@ TEST(FirstSeat, OnlyTheNumberOneLetsSeatOneMoveFirst) {
 
 #if HEXGAME_POSIX_PROCESSES
 
-TEST(StartUp, SizeArgumentSetsUpTheBoardWithoutAPrompt) {
-    const startup_run run = run_start_game({"5x"}, "");
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.size, 5);
-    EXPECT_EQ(run.frame_ok, 1);
-    EXPECT_EQ(run.output.compare(0, human_first.size(), human_first), 0)
-        << "the output does not begin with the seating line";
+// Each row one start-up run: the size it settles, whether it sets up the
+// framed board or leaves every cell as it was, and how its output begins (or
+// all of it, when no game starts). Every run ends with status 1.
+TEST(StartUp, SizesSettledByArgumentAndPrompt) {
+    struct startup_case {
+        const char *what;
+        std::vector<std::string> args;
+        std::string input;
+        int size;            // board_size afterwards
+        bool set_up;         // the framed board, or the board untouched
+        std::string output;  // what the output begins with ...
+        bool whole_output;   // ... or all of it
+    };
+    const startup_case cases[] = {
+        {"a size argument sets up the board without a prompt", {"5x"}, "", 5, true, human_first,
+         false},
+        // 27 is stored, so an empty answer does not fall back to 10.
+        {"an out-of-range argument is kept until an answer settles the size", {"27"}, "\n4\n", 4,
+         true, repeat(size_prompt, 2) + human_first, false},
+        {"end of input at the size prompt sets up nothing", {}, "", 10, false, size_prompt + "\n",
+         true},
+        // 4294967301 would wrap to 5, a size in range; clamped it is out of range.
+        {"a huge size argument is clamped and prompts", {"4294967301"}, "", INT_MAX, false,
+         size_prompt + "\n", true},
+        {"a huge negative size argument is clamped and prompts", {"-4294967291"}, "", INT_MIN,
+         false, size_prompt + "\n", true},
+        {"the second argument counts when the size came from the prompt", {"", "1"}, "3\n", 3,
+         true, size_prompt + kestrel_first, false},
+    };
+    for (const startup_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const startup_run run = run_start_game(c.args, c.input);
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.size, c.size);
+        if (c.set_up)
+            EXPECT_EQ(run.frame_ok, 1) << "the board's frame is not set up";
+        else
+            EXPECT_EQ(run.untouched, 1) << "the board was set up although no size was settled";
+        if (c.whole_output)
+            EXPECT_EQ(run.output, c.output);
+        else
+            EXPECT_EQ(run.output.compare(0, c.output.size(), c.output), 0)
+                << "the output begins " << escaped_bytes(run.output, 0, c.output.size() + 8);
+    }
 }
 
-TEST(StartUp, OutOfRangeArgumentIsKeptUntilAnAnswerSettlesTheSize) {
-    // 27 is stored, so an empty answer does not fall back to 10.
-    const startup_run run = run_start_game({"27"}, "\n4\n");
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.size, 4);
-    EXPECT_EQ(run.frame_ok, 1);
-    const std::string opening = repeat(size_prompt, 2) + human_first;
-    EXPECT_EQ(run.output.compare(0, opening.size(), opening), 0);
-}
-
-TEST(StartUp, EndOfInputAtTheSizePromptSetsUpNothing) {
-    const startup_run run = run_start_game({}, "");
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.output, size_prompt + "\n");
-    EXPECT_EQ(run.untouched, 1) << "the board was set up although no size was settled";
-    EXPECT_EQ(run.size, 10);
-}
-
-TEST(StartUp, HugeSizeArgumentIsClampedAndPrompts) {
-    // 4294967301 would wrap to 5, a size in range; clamped it is out of range.
-    const startup_run run = run_start_game({"4294967301"}, "");
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.size, INT_MAX);
-    EXPECT_EQ(run.output, size_prompt + "\n");
-    EXPECT_EQ(run.untouched, 1);
-
-    const startup_run negative = run_start_game({"-4294967291"}, "");  // would wrap to 5
-    ASSERT_TRUE(negative.exited);
-    EXPECT_EQ(negative.size, INT_MIN);
-    EXPECT_EQ(negative.output, size_prompt + "\n");
-}
-
-TEST(StartUp, SecondArgumentCountsWhenTheSizeCameFromThePrompt) {
-    const startup_run run = run_start_game({"", "1"}, "3\n");
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.size, 3);
-    const std::string opening = size_prompt + kestrel_first;
-    EXPECT_EQ(run.output.compare(0, opening.size(), opening), 0);
+// The narrow-terminal notice with every width it may be given: the whole text
+// with both numbers, however many digits they have, or nothing at all. Each
+// call runs in a child whose standard error goes where its output goes.
+TEST(StartUp, NarrowTerminalNoticeHoldsItsNumbersWhole) {
+    struct notice_case {
+        int columns;
+        int needed;
+        bool notice;
+    };
+    const notice_case cases[] = {
+        {84, 85, true},          {21, 22, true},   {85, 85, false},
+        {86, 85, false},         {0, 85, false},   {-1, 85, false},
+        {INT_MIN, 85, false},    {1, 85, true},    {INT_MAX - 1, INT_MAX, true},
+        {999999, 1000000, true}, {INT_MAX, INT_MAX, false},
+    };
+    for (const notice_case &c : cases) {
+        SCOPED_TRACE("columns " + std::to_string(c.columns) + ", needed " + std::to_string(c.needed));
+        const program_run run = run_in_child(
+            [&]() {
+                std::fflush(stderr);
+                dup2(STDOUT_FILENO, STDERR_FILENO);
+                warn_if_narrow(c.columns, c.needed);
+                std::fflush(stderr);
+                return std::string();
+            },
+            "");
+        ASSERT_EQ(run.exit_status, 0);
+        const std::string want = c.notice ? narrow_notice_text(c.columns, c.needed) : "";
+        EXPECT_EQ(run.output, want) << describe_difference(want, run.output);
+    }
 }
 
 #endif  // HEXGAME_POSIX_PROCESSES

@@ -14,6 +14,8 @@
 #include "console/terminal.h"
 #include "console/terminal_platform.h"
 #include "core/options.h"
+#include "core/game_state.h"
+#include "tests/support/code_page.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -59,11 +61,16 @@ TEST(TerminalSettings, OnlyTheDocumentedValuesCount) {
     }
 }
 
+// Exactly the lead bytes of code page 932, as the system's own converter
+// knows them, begin two-byte characters.
 TEST(SjisCharacters, LeadBytesBeginTwoByteCharacters) {
+    int leads = 0;
     for (int byte = 0; byte < 256; byte++) {
-        const bool lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+        const bool lead = code_page_lead_byte(static_cast<unsigned char>(byte));
+        leads += lead;
         EXPECT_EQ(sjis_length(static_cast<unsigned char>(byte)), lead ? 2 : 1) << "byte " << byte;
     }
+    EXPECT_EQ(leads, 60);  // 81..9F and E0..FC
 }
 
 TEST(SjisCharacters, AmbiguousWidthCharacters) {
@@ -374,8 +381,12 @@ TEST(TerminalReplies, WholeSequencesGoTheRestStays) {
 }
 
 // Standard input reads the given bytes from a file for one test.
+// Standard input reads the given bytes from a file for one test. Each test
+// starts, and leaves the next one, with nothing typed ahead and no late answer
+// awaited, whatever order they run in.
 class InLine : public ::testing::Test {
 protected:
+    void SetUp() override { reset_game(); }
     void feed(const std::string &bytes) {
         path_ = std::string("in_line_") +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
@@ -394,6 +405,7 @@ protected:
         return got;
     }
     void TearDown() override {
+        reset_game();
         if (!path_.empty())
             std::remove(path_.c_str());
     }

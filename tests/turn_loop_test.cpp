@@ -9,85 +9,25 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/board.h"
 #include "core/turn_loop.h"
 #include "players/lane_walk.h"
+#include "players/random_player.h"
 #include "tests/support/board_rules.h"
-#include "tests/support/scratch_file.h"
+#include "tests/support/game_texts.h"
+#include "tests/support/output_capture.h"
 
 namespace {
 
 using grid = int[BOARD_DIM][BOARD_DIM];
 
-// --- Shift_JIS texts of the messages, written as bytes ---------------------
-
-const std::string circle = "\x81\x9b";          // ○
-const std::string star = "\x81\x99";            // ☆
-const std::string open_paren = "\x81\x69";      // （
-const std::string close_paren = "\x81\x6a";     // ）
-const std::string ga = "\x82\xaa";              // が
-const std::string gave_up_so =                  // で降参したので (and a blank)
-    "\x82\xc5\x8d\x7e\x8e\x51\x82\xb5\x82\xbd\x82\xcc\x82\xc5 ";
-const std::string wins_text = "\x82\xcc\x8f\x9f\x81\x49";  // の勝！
-
-const std::string glyph_of_side[3] = {"", circle, star};
-const std::string name_of_seat[2] = {"human", "kestrel"};
-
-// "X（name）が（col,row）で降参したので Y（name）の勝！\n"
-std::string forfeit_text(int seat, const std::string &col, const std::string &row) {
-    int other = 1 - seat;
-    return glyph_of_side[seat + 1] + open_paren + name_of_seat[seat] + close_paren + ga + open_paren +
-           col + "," + row + close_paren + gave_up_so + glyph_of_side[other + 1] + open_paren +
-           name_of_seat[other] + close_paren + wins_text + "\n";
-}
-
-// "X（name）の勝！\n"
-std::string win_text(int seat) {
-    return glyph_of_side[seat + 1] + open_paren + name_of_seat[seat] + close_paren + wins_text + "\n";
-}
-
-// --- Catching standard output ----------------------------------------------
-
-// Points file descriptor 1 at a temporary file until finish() (or the end of
-// the scope) puts the console back.
-class stdout_capture {
-  public:
-    stdout_capture() {
-        std::fflush(stdout);
-        file_ = scratch_file();
-        saved_ = dup(STDOUT_FILENO);
-        if (file_ != nullptr && saved_ >= 0)
-            dup2(fileno(file_), STDOUT_FILENO);
-    }
-    ~stdout_capture() { finish(); }
-    std::string finish() {
-        std::string text;
-        if (saved_ < 0)
-            return text;
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-        saved_ = -1;
-        if (file_ == nullptr)
-            return text;
-        std::rewind(file_);
-        char chunk[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file_)) > 0)
-            text.append(chunk, got);
-        std::fclose(file_);
-        file_ = nullptr;
-        return text;
-    }
-
-  private:
-    std::FILE *file_ = nullptr;
-    int saved_ = -1;
-};
+// The Shift_JIS texts (tests/support/game_texts.h).
+const std::string circle = sjis::circle;
+const std::string star = sjis::star;
 
 // --- Seats that record what they are shown ----------------------------------
 
@@ -149,25 +89,6 @@ int scripted(int side, int, int) {
     return placed;
 }
 
-// A seat that places on a random free cell, through get_cell and put_stone
-// like every strategy.
-std::mt19937 random_source;
-
-int random_place(int side, int, int) {
-    const int n = board_size;
-    std::vector<std::pair<int, int>> free_cells;
-    for (int row = 1; row <= n; row++)
-        for (int col = 1; col <= n; col++)
-            if (get_cell(side, col, row) == 0)
-                free_cells.push_back({col, row});
-    if (free_cells.empty()) {
-        script_problems.push_back("a seat was called on a full board");
-        return 0;
-    }
-    auto pick = free_cells[random_source() % free_cells.size()];
-    return put_stone(side, pick.first, pick.second);
-}
-
 // --- Independent views of the board -----------------------------------------
 
 bool is_frame(int n, int r, int c) { return r == 0 || c == 0 || r == n + 1 || c == n + 1; }
@@ -194,7 +115,8 @@ bool read_final_picture(const std::string &output, int n, grid &cells, std::stri
         return false;
     }
     const std::size_t first_row_line = lines.size() - 1 - (n + 4) + 2;
-    const std::string glyphs[5] = {"\x81\x45", circle, star, "\x81\x9c", "\x81\x9a"};  // ・○☆●★
+    const std::string glyphs[5] = {sjis::empty_cell, sjis::circle, sjis::star, sjis::black_circle,
+                                   sjis::black_star};
     for (int r = 1; r <= n; r++) {
         const std::string &line = lines[first_row_line + r - 1];
         // n - r blanks, the row letter, the left edge, then the cells.
@@ -318,9 +240,9 @@ class TurnLoop : public ::testing::Test {
         setup_board(n, board);
         calls.clear();
         script_problems.clear();
-        stdout_capture capture;
+        capture_standard_output();
         result_ = play_game(first_seat);
-        output_ = capture.finish();
+        output_ = collect_standard_output();
     }
 
     void use_scripts(const std::vector<turn> &seat0, const std::vector<turn> &seat1) {
@@ -354,10 +276,10 @@ struct forfeit_case {
     std::string row_glyph;
 };
 
-std::string digit(int d) { return std::string("\x82") + static_cast<char>(0x4f + d); }  // ０..９
-std::string letter(int row) { return std::string("\x82") + static_cast<char>(0x5f + row); }  // Ａ..Ｚ
-const std::string square = "\x81\xa1";   // ■
-const std::string diamond = "\x81\x9f";  // ◆
+std::string digit(int d) { return column_label_text(d); }       // ０..９
+std::string letter(int row) { return row_letter_text(row); }  // Ａ..Ｚ
+const std::string square = sjis::square;
+const std::string diamond = sjis::diamond;
 
 const forfeit_case forfeit_cases[] = {
     {"seat 0 gives up on the first call", 5, 0, {{GIVE_UP, 0, 0}}, {}, 0, digit(0), square},
@@ -548,13 +470,15 @@ TEST_F(TurnLoop, WinHighlightsOnlyTheWinningChain) {
     }
 }
 
-// Many games between two random seats, every size: what each seat is shown,
-// that the game ends with the move completing the first chain, and that the
-// final picture highlights one shortest chain of the winner and nothing else.
+// Many games between two seats of the random strategy, every size: what each
+// seat is shown, that the game ends with the move completing the first chain,
+// and that the final picture highlights one shortest chain of the winner and
+// nothing else. (The strategy's own checks are in random_player_test.cpp.)
 TEST_F(TurnLoop, RandomGamesKeepEveryInvariant) {
-    random_source.seed(7771u);
-    behaviours[0] = random_place;
-    behaviours[1] = random_place;
+    random_fresh = 0;  // the generator is seeded here, not from the clock
+    std::srand(7771u);
+    behaviours[0] = random_move;
+    behaviours[1] = random_move;
     int wins_by_seat[2] = {0, 0};
     for (int game = 0; game < 240; game++) {
         const int n = MIN_SIZE + game % (MAX_SIZE - MIN_SIZE + 1);

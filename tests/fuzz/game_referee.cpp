@@ -4,70 +4,29 @@
 #include <cstdio>
 #include <deque>
 
+#include "tests/support/board_rules.h"
+#include "tests/support/game_texts.h"
+#include "tests/support/run_program.h"
+
 namespace {
 
 constexpr int SMALLEST = 3;  // the board sizes a game accepts
 constexpr int LARGEST = 26;
 constexpr int BUFFER = 100;  // bytes of the program's line buffer
 
-// Shift_JIS (code page 932) bytes of the glyphs, each with its character.
-const std::string FULL_SPACE = "\x81\x40";     // 　
-const std::string EMPTY_GLYPH = "\x81\x45";    // ・
-const std::string CIRCLE = "\x81\x9b";         // ○
-const std::string STAR = "\x81\x99";           // ☆
-const std::string BLACK_CIRCLE = "\x81\x9c";   // ●
-const std::string BLACK_STAR = "\x81\x9a";     // ★
-const std::string BLACK_SQUARE = "\x81\xa1";   // ■
-const std::string OPEN_PAREN = "\x81\x69";     // （
-const std::string CLOSE_PAREN = "\x81\x6a";    // ）
-const std::string COLON = "\x81\x46";          // ：
+// The glyphs' Shift_JIS bytes (tests/support/game_texts.h).
+const std::string FULL_SPACE = sjis::wide_space;
+const std::string EMPTY_GLYPH = sjis::empty_cell;
+const std::string CIRCLE = sjis::circle;
+const std::string STAR = sjis::star;
+const std::string BLACK_CIRCLE = sjis::black_circle;
+const std::string BLACK_STAR = sjis::black_star;
+const std::string OPEN_PAREN = sjis::open_paren;
+const std::string CLOSE_PAREN = sjis::close_paren;
 
 // The names and glyphs of the two seats: seat 0 plays side 1, seat 1 side 2.
 const char *const NAMES[2] = {"human", "kestrel"};
-const std::string SIDE_GLYPHS[2] = {CIRCLE, STAR};
-
-// Row r as its full-width letter: "Ａ" (82 60) for row 1 on to "Ｚ" for 26;
-// "■" for row 0, which has no letter.
-std::string row_glyph(int row) {
-    if (row < 1 || row > 26)
-        return BLACK_SQUARE;
-    return std::string("\x82") + static_cast<char>(0x60 + row - 1);
-}
-
-// Column c as its label: full-width digits "０".."９" (82 4F..82 58), then
-// two ASCII digits.
-std::string column_label(int column) {
-    if (column >= 0 && column <= 9)
-        return std::string("\x82") + static_cast<char>(0x4f + column);
-    if (column >= 10 && column <= 26)
-        return std::to_string(column);
-    return "\x81\x9f";  // ◆
-}
-
-std::string seating_line(int first) {
-    const int second = 1 - first;
-    // "先手：%s（%s）vs 後手：%s（%s）\n"
-    return "\x90\xe6\x8e\xe8" + COLON + SIDE_GLYPHS[first] + OPEN_PAREN + NAMES[first] +
-           CLOSE_PAREN + "vs " + "\x8c\xe3\x8e\xe8" + COLON + SIDE_GLYPHS[second] + OPEN_PAREN +
-           NAMES[second] + CLOSE_PAREN + "\n";
-}
-
-// "の勝！\n"
-const std::string WINS = "\x82\xcc\x8f\x9f\x81\x49\n";
-
-std::string win_message(int seat) {
-    // "%s（%s）の勝！\n"
-    return SIDE_GLYPHS[seat] + OPEN_PAREN + NAMES[seat] + CLOSE_PAREN + WINS;
-}
-
-std::string forfeit_message(int seat, int col, int row) {
-    const int other = 1 - seat;
-    // "%s（%s）が（%s,%s）で降参したので %s（%s）の勝！\n"
-    return SIDE_GLYPHS[seat] + OPEN_PAREN + NAMES[seat] + CLOSE_PAREN + "\x82\xaa" + OPEN_PAREN +
-           column_label(col) + "," + row_glyph(row) + CLOSE_PAREN +
-           "\x82\xc5\x8d\x7e\x8e\x51\x82\xb5\x82\xbd\x82\xcc\x82\xc5 " + SIDE_GLYPHS[other] +
-           OPEN_PAREN + NAMES[other] + CLOSE_PAREN + WINS;
-}
+const std::string SIDE_GLYPHS[2] = {sjis::circle, sjis::star};
 
 bool is_blank(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
@@ -90,42 +49,13 @@ int side_of(int code) { return code == 0 ? 0 : (code == 1 || code == 3) ? 1 : 2;
 bool is_marked(int code) { return code == 3 || code == 4; }
 
 // The number of stones in the shortest chain of side's stones that joins the
-// side's two edges (side 1: column 1 to column n; side 2: row 1 to row n),
-// found breadth first; 0 when there is none. With only_marked, only the
-// side's highlighted stones count.
+// side's two edges (tests/support/board_rules.h); 0 when there is none. With
+// only_marked, only the side's highlighted stones count.
 int shortest_chain(const board_view &board, int n, int side, bool only_marked) {
-    auto usable = [&](int r, int c) {
-        if (r < 1 || r > n || c < 1 || c > n)
-            return false;
-        int code = board.code[r][c];
+    return ::shortest_chain(side, n, [&](int r, int c) {
+        const int code = board.code[r][c];
         return side_of(code) == side && (!only_marked || is_marked(code));
-    };
-    int distance[LARGEST + 2][LARGEST + 2] = {};
-    std::deque<std::pair<int, int>> queue;
-    for (int i = 1; i <= n; i++) {
-        int r = side == 1 ? i : 1;
-        int c = side == 1 ? 1 : i;
-        if (usable(r, c)) {
-            distance[r][c] = 1;
-            queue.emplace_back(r, c);
-        }
-    }
-    static const int steps[6][2] = {{-1, 0}, {-1, -1}, {0, -1}, {0, 1}, {1, 1}, {1, 0}};
-    while (!queue.empty()) {
-        auto [r, c] = queue.front();
-        queue.pop_front();
-        if ((side == 1 ? c : r) == n)
-            return distance[r][c];  // breadth first: the first to arrive is shortest
-        for (const auto &step : steps) {
-            int nr = r + step[0];
-            int nc = c + step[1];
-            if (usable(nr, nc) && distance[nr][nc] == 0) {
-                distance[nr][nc] = distance[r][c] + 1;
-                queue.emplace_back(nr, nc);
-            }
-        }
-    }
-    return 0;
+    });
 }
 
 class referee {
@@ -154,7 +84,7 @@ class referee {
         if (error_.empty()) {
             error_ = what + " (output byte " + std::to_string(at_) + ", picture " +
                      std::to_string(pictures_) + ", board size " + std::to_string(n_) +
-                     "); output there: \"" + referee_escape(output_.substr(at_, 60)) + "\"";
+                     "); output there: \"" + escaped_bytes(output_.substr(at_, 60)) + "\"";
         }
         return false;
     }
@@ -165,7 +95,7 @@ class referee {
 
     bool take(const std::string &bytes, const std::string &what) {
         if (!looking_at(bytes))
-            return fail("expected " + what + " \"" + referee_escape(bytes) + "\"");
+            return fail("expected " + what + " \"" + escaped_bytes(bytes) + "\"");
         at_ += bytes.size();
         return true;
     }
@@ -184,7 +114,7 @@ class referee {
     std::string labels() const {
         std::string text;
         for (int c = 1; c <= n_; c++)
-            text += column_label(c);
+            text += column_label_text(c);
         return text;
     }
 
@@ -226,7 +156,7 @@ class referee {
             return false;
         *shown = board_view();
         for (int r = 1; r <= n; r++) {
-            if (!take(std::string(n - r, ' ') + row_glyph(r) + CIRCLE,
+            if (!take(std::string(n - r, ' ') + row_letter_text(r) + CIRCLE,
                       "the start of row " + std::to_string(r)))
                 return false;
             for (int c = 1; c <= n; c++) {
@@ -241,7 +171,7 @@ class referee {
                 shown->code[r][c] = code;
                 at_ += 2;
             }
-            if (!take(CIRCLE + row_glyph(r) + "\n", "the end of row " + std::to_string(r)))
+            if (!take(CIRCLE + row_letter_text(r) + "\n", "the end of row " + std::to_string(r)))
                 return false;
         }
         if (!take(FULL_SPACE + " " + edge() + "\n", "the bottom edge") ||
@@ -323,7 +253,7 @@ class referee {
             if (!take(start, "the text of " + args_[0]))
                 return;
             if (output_.empty() || output_.back() != '\n' ||
-                output_.find(referee_size_prompt()) != std::string::npos)
+                output_.find(size_prompt_text()) != std::string::npos)
                 fail("the text of " + args_[0] + " does not end its line, or a game follows");
             else if (exit_status_ != 0)
                 fail("exit status " + std::to_string(exit_status_) + " after " + args_[0] +
@@ -349,7 +279,7 @@ class referee {
             settled = n_ >= SMALLEST && n_ <= LARGEST;
         }
         while (!settled) {
-            if (!take(referee_size_prompt(), "the size prompt"))
+            if (!take(size_prompt_text(), "the size prompt"))
                 return;
             std::string answer;
             if (!lines_.next(&answer)) {
@@ -364,7 +294,7 @@ class referee {
                                   value == 1
                               ? 1
                               : 0;
-        if (!take(seating_line(first), "the seating line"))
+        if (!take(seating_text(first), "the seating line"))
             return;
 
         board_view board;                // the cells as the driver holds them
@@ -383,7 +313,7 @@ class referee {
                     if (walk_col == 0)
                         fail("the computer seat gave up before its first stone");
                     else if (same_board(shown, board, "after the computer seat gives up"))
-                        finish(forfeit_message(1, walk_col, walk_row),
+                        finish(forfeit_text(1, walk_col, walk_row),
                                "the forfeit message of the computer seat");
                     return;
                 }
@@ -409,7 +339,7 @@ class referee {
                 last_row = walk_row = new_row;
                 if (shortest_chain(after, n_, 2, false) > 0) {
                     if (check_win_picture(shown, after, 2))
-                        finish(win_message(1), "the win message of the computer seat");
+                        finish(win_text(1), "the win message of the computer seat");
                     return;
                 }
                 after.code[new_row][new_col] = 4;
@@ -427,7 +357,7 @@ class referee {
                 return;
             picture_read = false;
             if (!same_board(shown, board, "before the move prompt") || !check_not_final(shown) ||
-                !take(referee_move_prompt(), "the move prompt"))
+                !take(move_prompt_text(), "the move prompt"))
                 return;
             std::string line;
             int col = 0, row = 0;
@@ -444,12 +374,12 @@ class referee {
             if (gives_up) {
                 if (read_picture(&shown) &&
                     same_board(shown, board, "after the console seat gives up"))
-                    finish(forfeit_message(0, last_col, last_row),
+                    finish(forfeit_text(0, last_col, last_row),
                            "the forfeit message of the console seat");
                 return;
             }
             if (col < 1 || col > n_ || row > n_ || board.code[row][col] != 0) {
-                if (!take(referee_refusal(), "the refusal"))
+                if (!take(refusal_text(), "the refusal"))
                     return;
                 continue;
             }
@@ -463,7 +393,7 @@ class referee {
             last_row = row;
             if (shortest_chain(after, n_, 1, false) > 0) {
                 if (read_picture(&shown) && check_win_picture(shown, after, 1))
-                    finish(win_message(0), "the win message of the console seat");
+                    finish(win_text(0), "the win message of the console seat");
                 return;
             }
             after.code[row][col] = 3;
@@ -528,38 +458,6 @@ bool line_feed::next(std::string *text) {
     at_ = end;
     *text = raw.substr(0, raw.find('\0'));
     return true;
-}
-
-std::string referee_size_prompt() {
-    // "サイズ（3～26）を入力して下さい：", with "～" as 81 60
-    return "\x83\x54\x83\x43\x83\x59" + OPEN_PAREN + "3" + "\x81\x60" + "26" + CLOSE_PAREN +
-           "\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2" + COLON;
-}
-
-std::string referee_move_prompt() {
-    // "○ の番です。座標入力して下さい（例：1a ）："
-    return CIRCLE + " " + "\x82\xcc\x94\xd4\x82\xc5\x82\xb7\x81\x42" +
-           "\x8d\xc0\x95\x57\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2" +
-           OPEN_PAREN + "\x97\xe1" + COLON + "1a " + CLOSE_PAREN + COLON;
-}
-
-std::string referee_refusal() {
-    // "そこには打てません！\n"
-    return "\x82\xbb\x82\xb1\x82\xc9\x82\xcd\x91\xc5\x82\xc4\x82\xdc\x82\xb9\x82\xf1\x81\x49\n";
-}
-
-std::string referee_escape(const std::string &bytes) {
-    std::string text;
-    for (unsigned char byte : bytes) {
-        if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '"') {
-            text += static_cast<char>(byte);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            text += hex;
-        }
-    }
-    return text;
 }
 
 std::string referee_check_run(const std::vector<std::string> &args, const std::string &input,

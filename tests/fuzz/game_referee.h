@@ -39,12 +39,4 @@ class line_feed {
 std::string referee_check_run(const std::vector<std::string> &args, const std::string &input,
                               const std::string &output, int exit_status);
 
-// The output texts, composed here from their Shift_JIS bytes.
-std::string referee_size_prompt();
-std::string referee_move_prompt();
-std::string referee_refusal();
-
-// Shows bytes readably: printable ASCII as is, everything else as \xHH.
-std::string referee_escape(const std::string &bytes);
-
 #endif

@@ -15,6 +15,7 @@
 
 #include "console/console_seat.h"
 #include "tests/fuzz/game_referee.h"
+#include "tests/support/run_program.h"
 #include "tests/fuzz/stdio_swap.h"
 
 namespace {
@@ -102,7 +103,7 @@ void check_line(const std::string &text, const std::string &input) {
     int own_col = 0, own_row = 0;
     const bool own = referee_parse_move(text.c_str(), &own_col, &own_row);
     if (want != own || (want && (want_col != own_col || want_row != own_row)))
-        fuzz_failure("the two references disagree on the line \"" + referee_escape(text) + "\"",
+        fuzz_failure("the two references disagree on the line \"" + escaped_bytes(text) + "\"",
                      input);
     if (got != (want ? 1 : 0))
         fuzz_failure(std::string("parse_move ") + (got ? "accepts" : "refuses") +
@@ -148,7 +149,7 @@ void check_stream(const std::string &input) {
         if (got != want_result || (want && (col != want_col || row != want_row)))
             fuzz_failure("read " + std::to_string(reads + 1) + " of the input gives " +
                              std::to_string(got) + " (" + std::to_string(col) + ", " +
-                             std::to_string(row) + ") for the line \"" + referee_escape(text) +
+                             std::to_string(row) + ") for the line \"" + escaped_bytes(text) +
                              "\", expected " + std::to_string(want_result),
                          input);
         reads++;

@@ -1,18 +1,12 @@
-// Points the process's standard input at given bytes and collects what it
-// writes to standard output, so that the fuzz targets can drive the game's
-// own reading and printing in-process, many times in one process.
+// What the fuzz targets share: the standard streams swapped in-process
+// (tests/support/output_capture.h), and how a failed check is reported.
 #ifndef HEXGAME_TESTS_FUZZ_STDIO_SWAP_H
 #define HEXGAME_TESTS_FUZZ_STDIO_SWAP_H
 
 #include <string>
 
-// From now on standard input reads exactly these bytes, then ends.
-void feed_standard_input(const std::string &bytes);
-
-// Sends standard output into a scratch file until collect_standard_output,
-// which returns everything written meanwhile and puts the old output back.
-void capture_standard_output();
-std::string collect_standard_output();
+// feed_standard_input, capture_standard_output, collect_standard_output.
+#include "tests/support/output_capture.h"
 
 // Prints what went wrong, with the input that shows it, and aborts: libFuzzer
 // keeps the input as a finding, the seed replay fails.

@@ -11,25 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "core/game_state.h"
 #include "core/options.h"
 #include "core/startup.h"
-#include "players/lane_walk.h"
 #include "tests/fuzz/game_referee.h"
 #include "tests/fuzz/stdio_swap.h"
 
 namespace {
-
-// A run plays one game: put back the start values of the globals that a game
-// changes, as a fresh process would have them.
-void fresh_run() {
-    board_size = 10;
-    last_row = 0;
-    last_col = 0;
-    walk_fresh = 1;
-    walk_advance = 0;
-    walk_lane = 0;
-}
 
 // Whether the start-up refuses argument as its first option: an unknown
 // option, or a known one with a value it cannot take.
@@ -73,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         argv.push_back(&arg[0]);
     argv.push_back(nullptr);
 
-    fresh_run();
+    reset_game();  // as a fresh process has it
     feed_standard_input(input);
     capture_standard_output();
     const int status = start_game(static_cast<int>(argument_store.size()), argv.data());

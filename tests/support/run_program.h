@@ -1,27 +1,44 @@
-// Runs a program as a child process with given arguments and standard input
-// bytes, and collects its standard output bytes and exit status.
+// Runs a program, or a function of the test program, as a child process with
+// given standard input bytes, and collects its standard output bytes and exit
+// status. The platform's part is tests/support/platform_posix.cpp or
+// platform_windows.cpp, chosen by tests/CMakeLists.txt.
 #ifndef HEXGAME_TESTS_RUN_PROGRAM_H
 #define HEXGAME_TESTS_RUN_PROGRAM_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
 struct program_run {
     std::string output;      // everything written to standard output
+    std::string report;      // what run_in_child's body returned
     int exit_status = -1;    // the exit status, when the program exited
     int signal = 0;          // the signal that ended it, 0 when it exited
     bool timed_out = false;  // killed after the time limit
 };
 
+// A child that prints far more than any game (64 MiB) is killed as well; its
+// run then has a signal but did not time out.
+
 // Input is fed through a pipe and closed after its last byte (end of input).
+// On POSIX systems the child's sanitizers, when it has them, report with exit
+// status 86, never with the game's own 1.
 program_run run_program(const std::string &path, const std::vector<std::string> &args,
                         const std::string &input, int timeout_seconds = 20);
+
+// POSIX only (HEXGAME_POSIX_PROCESSES): runs body in a forked copy of this
+// process, its standard input and output as run_program gives them, and hands
+// back what body returns as the run's report; the child then exits with 0.
+// For functions that play a game to its end or may never return.
+program_run run_in_child(const std::function<std::string()> &body, const std::string &input,
+                         int timeout_seconds = 20);
 
 // Reads a whole file as bytes; throws std::runtime_error when it cannot.
 std::string read_file_bytes(const std::string &path);
 
 // Bytes from..to of a byte string as readable text: printable ASCII as it
-// is, a newline as \n, every other byte as \xHH.
+// is, a newline as \n, every other byte (a backslash and a double quote
+// too) as \xHH. The one byte escaper of the tests.
 std::string escaped_bytes(const std::string &bytes, size_t from = 0,
                           size_t to = std::string::npos);
 

@@ -12,4 +12,7 @@
 // Returns nullptr when no file can be made.
 std::FILE *scratch_file();
 
+// The name of the platform's null device ("/dev/null", "NUL").
+const char *null_device();
+
 #endif

@@ -30,6 +30,11 @@ void label_chains(grid_row *labels, int side, int n) {
 
 }  // namespace
 
+// The chains start from the side's own edge cells, as the frame holds them
+// (marking a path turns its start cell into a marked one, which no longer
+// starts a chain). The goal comes from the rules, not from the frame's codes
+// nor from the game's choice: side 1's goal edge lies beside column n, side
+// 2's beside row n.
 int sweep_detect_connection(int side, int n, grid_row *labels) {
     fill_grid(-1, n + 2, labels);
     for (int r = 0; r <= n + 1; r++)
@@ -41,33 +46,23 @@ int sweep_detect_connection(int side, int n, grid_row *labels) {
 
     label_chains(labels, side, n);
 
-    const int goal = marked_code(side);
-    // Right edge: the smallest label in column n, the lowest row among equals.
+    // Of the labelled stones on the goal line (column n for side 1, row n for
+    // side 2), the one with the smallest label, the lowest row or column
+    // among equals: the edge cell beside it takes the next label.
     int best = 0;
-    int goal_row = 0;
-    for (int r = 1; r <= n + 1; r++) {
-        int label = labels[r][n];
-        if (board[r][n + 1] == goal && label > 0 && (best == 0 || label < best)) {
+    int at = 0;
+    for (int i = 1; i <= n; i++) {
+        const int label = side == 1 ? labels[i][n] : labels[n][i];
+        if (label > 0 && (best == 0 || label < best)) {
             best = label;
-            goal_row = r;
+            at = i;
         }
     }
-    if (best > 0) {
-        labels[goal_row][n + 1] = best + 1;
-        return 1;
-    }
-    // Bottom edge, likewise, keeping the lowest column.
-    int goal_col = 0;
-    for (int c = 1; c <= n + 1; c++) {
-        int label = labels[n][c];
-        if (board[n + 1][c] == goal && label > 0 && (best == 0 || label < best)) {
-            best = label;
-            goal_col = c;
-        }
-    }
-    if (best > 0) {
-        labels[n + 1][goal_col] = best + 1;
-        return 1;
-    }
-    return 0;
+    if (best == 0)
+        return 0;
+    if (side == 1)
+        labels[at][n + 1] = best + 1;
+    else
+        labels[n + 1][at] = best + 1;
+    return 1;
 }

@@ -1,7 +1,9 @@
 # shellcheck shell=bash
 # Counted checks for the shell tests, meant to be sourced.
-# check DESCRIPTION COMMAND... runs the command and records whether it
-# succeeded; finish_checks reports the counts and fails when any check failed.
+# check DESCRIPTION COMMAND... runs the command, records whether it succeeded
+# and returns its verdict, so that `check ... || cat LOG` shows the log of a
+# failed check; finish_checks reports the counts and fails when any check
+# failed.
 failures=0
 passes=0
 check() {
@@ -13,6 +15,7 @@ check() {
     else
         echo "FAIL: $what"
         failures=$((failures + 1))
+        return 1
     fi
 }
 finish_checks() {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ./play: it runs the game in its own place, passing the arguments, the bytes
 # and the exit status through; it builds the game when the binary is missing
-# or older than a source and otherwise leaves it alone; it recovers by itself
-# from a failed build, a half-made build folder and a moved clone; it works
+# or older than a source of any folder the game is built from, and otherwise
+# leaves it alone; it recovers by itself from a failed build, a half-made
+# build folder, one set up for other sources and a moved clone; it works
 # through symbolic links; it says what is missing or which step failed. In a
 # terminal (tmux, skipped where it is missing), Ctrl-C ends the game with the
 # shell's usual status 130 and Ctrl-Z suspends it.
@@ -18,6 +19,8 @@ mkdir -p "$work"
 work=$(cd -P "$work" && pwd)
 # shellcheck source=tests/terminal/checks.sh
 source "$(dirname "$0")/checks.sh"
+# shellcheck source=tests/terminal/terminal_setup.sh
+source "$(dirname "$0")/terminal_setup.sh"
 # The checks below look for the files of cmake's default generator.
 unset CMAKE_GENERATOR
 
@@ -60,7 +63,12 @@ check "the output is Shift_JIS" [ "$(head -c 4 "$work/play.out" | od -An -tx1 | 
 # play's build).
 tree=$work/tree
 mkdir -p "$tree"
-for part in CMakeLists.txt core console players doc play; do
+# The folders the game's sources are listed from in CMakeLists.txt.
+source_folders=$(grep -oE '^ *[a-z_]+/[a-z_]+[.]cpp' "$source_dir/CMakeLists.txt" |
+    sed 's|^ *||; s|/.*||' | sort -u)
+check "the game's source folders are found in CMakeLists.txt" [ -n "$source_folders" ]
+# shellcheck disable=SC2086 # a list of folders
+for part in CMakeLists.txt doc play $source_folders; do
     cp -R "$source_dir/$part" "$tree/" || fail_copy=1
 done
 [ -z "${fail_copy:-}" ] || { echo "FAIL: could not copy the sources"; exit 1; }
@@ -136,11 +144,18 @@ check "a binary older than the sources is rebuilt" built aged
 check "the rebuilt binary is newer than the sources" [ "$binary" -nt "$tree/core/main.cpp" ]
 check "the game after the rebuild is played" played aged
 
-sleep 1
-touch "$tree/console/picture.cpp"
-run_play touched
-check "a changed source brings a rebuild" built touched
-check "the game after the rebuild is played" played touched
+# A change in any folder the game is built from brings a rebuild: the whole
+# tree made old, the binary a little newer, then one source of one folder
+# newer still.
+for folder in $source_folders CMakeLists.txt; do
+    find "$tree" -path "$tree/build-play" -prune -o -exec touch -d '2001-01-01 00:00' {} +
+    touch -d '2001-06-01 00:00' "$binary"
+    changed=$(find "$tree/$folder" -type f | sort | head -n 1)
+    touch -d '2002-01-01 00:00' "$changed"
+    run_play "changed_${folder%.txt}"
+    check "a changed ${changed#"$tree"/} brings a rebuild" built "changed_${folder%.txt}"
+    check "the game after the rebuild is played" played "changed_${folder%.txt}"
+done
 
 # Failed builds, each followed by the fix: the next play builds and plays.
 # NAME FILE TEXT STEP: TEXT appended to FILE breaks the build at STEP.
@@ -216,6 +231,16 @@ check "a moved clone: the cache names the new folder" \
     grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$moved" "$moved/build-play/CMakeCache.txt"
 check "a moved clone: the old build is untouched" [ ! "$binary" -nt "$work/old_binary_time" ]
 
+# A build folder set up in its own place but for the sources of another
+# folder is not built in either: play starts it afresh. (Without cmake on
+# PATH play stops right after saying so, and no build is spent on it.)
+sed -i "s|^CMAKE_HOME_DIRECTORY:INTERNAL=.*|CMAKE_HOME_DIRECTORY:INTERNAL=$work/other|" \
+    "$moved/build-play/CMakeCache.txt"
+touch "$moved/core/board.cpp"
+play_as other_sources "$moved/play" PATH="$work/no_cmake"
+check "set up for other sources: play starts build-play/ afresh, naming them" \
+    says other_sources "starting $moved/build-play afresh: it was set up for the sources in $work/other"
+
 # Through symbolic links: to play from another folder, a relative link to
 # that link, and play in a linked folder. The game is built beside the real
 # play and nowhere else.
@@ -244,28 +269,16 @@ if ! command -v tmux >/dev/null; then
     finish_checks
     exit
 fi
-socket=hexgame-play-$$
-term() { env -u TMUX tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    local path
-    path=$(term display-message -p '#{socket_path}' 2>/dev/null)
-    term kill-server 2>/dev/null
-    [ -n "$path" ] && rm -f "$path"
-}
-trap cleanup EXIT
-# wait_for WHAT COMMAND...: waits up to 20 seconds for the command to succeed.
+tmux_setup "$work" play
+term() { tmux_on narrow "$@"; }
+# wait_for WHAT COMMAND...: waits for the command to succeed (wait_until).
 wait_for() {
-    local what=$1 tries=0
+    local what=$1
     shift
-    until "$@"; do
-        tries=$((tries + 1))
-        if [ $tries -ge 200 ]; then
-            echo "waited in vain for $what; the pane shows:"
-            term capture-pane -p -t play | sed 's/^/    /'
-            return 1
-        fi
-        sleep 0.1
-    done
+    wait_until "$@" && return 0
+    echo "waited in vain for $what; the pane shows:"
+    term capture-pane -p -t play | sed 's/^/    /'
+    return 1
 }
 foreground_is() { [ "$(term display-message -p -t play '#{pane_current_command}')" = "$1" ]; }
 screen_has() { term capture-pane -p -t play | grep -qF -- "$1"; }

@@ -161,26 +161,40 @@ def game_env(**settings):
 
 
 def transcript_cases():
+    """Every case folder under the transcripts, as the transcript runner reads
+    it (arguments, input and status optional); and the folders that cannot
+    be run, each with why. Hidden folders and Python's byte-code cache are no
+    cases."""
+    cases, broken = [], []
     for name in sorted(os.listdir(TRANSCRIPTS)):
         case = os.path.join(TRANSCRIPTS, name)
-        if not os.path.isfile(os.path.join(case, "expected")):
+        if not os.path.isdir(case) or name.startswith(".") or name == "__pycache__":
             continue
-        args = []
-        if os.path.exists(os.path.join(case, "args")):
-            with open(os.path.join(case, "args"), "rb") as f:
-                args = [line.decode("latin-1") for line in f.read().split(b"\n")[:-1]]
-        status = 1
-        if os.path.exists(os.path.join(case, "status")):
-            with open(os.path.join(case, "status")) as f:
-                status = int(f.read().strip())
-        with open(os.path.join(case, "expected"), "rb") as f:
-            expected = f.read()
-        # Standard error shares the terminal; what a case writes there comes
-        # before its standard output (a refused option, before any game).
-        if os.path.exists(os.path.join(case, "expected_stderr")):
-            with open(os.path.join(case, "expected_stderr"), "rb") as f:
-                expected = f.read() + expected
-        yield name, case, args, expected, status
+        try:
+            args = []
+            if os.path.exists(os.path.join(case, "args")):
+                with open(os.path.join(case, "args"), "rb") as f:
+                    args = [line.decode("latin-1") for line in f.read().split(b"\n")[:-1]]
+            status = 1
+            if os.path.exists(os.path.join(case, "status")):
+                with open(os.path.join(case, "status")) as f:
+                    status = int(f.read().strip())
+            with open(os.path.join(case, "expected"), "rb") as f:
+                expected = f.read()
+            # Standard error shares the terminal; what a case writes there
+            # comes before its standard output (a refused option, before any
+            # game).
+            if os.path.exists(os.path.join(case, "expected_stderr")):
+                with open(os.path.join(case, "expected_stderr"), "rb") as f:
+                    expected = f.read() + expected
+        except (OSError, ValueError) as error:
+            broken.append("%s: %s" % (name, error))
+            continue
+        stdin_path = os.path.join(case, "input")
+        if not os.path.exists(stdin_path):
+            stdin_path = os.devnull  # no input file: empty input
+        cases.append((name, stdin_path, args, expected, status))
+    return cases, broken
 
 
 def euc_jp_locale():
@@ -216,12 +230,13 @@ def check_conversion():
     else:
         print("note: no ja_JP.EUC-JP locale could be built (Debian package locales); "
               "the EUC-JP terminal is not checked")
-    cases = list(transcript_cases())
-    check("transcript cases found", len(cases) >= 40, "only %d cases" % len(cases))
+    cases, broken = transcript_cases()
+    check("every transcript folder is a case that can be run (%d cases)" % len(cases),
+          cases and not broken, "\n".join(broken) if broken else "no case folder found")
     for mode, settings, expected_for in modes:
         mismatches = []
-        for name, case, args, expected, status in cases:
-            terminal = Terminal(args, game_env(**settings), os.path.join(case, "input"))
+        for name, stdin_path, args, expected, status in cases:
+            terminal = Terminal(args, game_env(**settings), stdin_path)
             got_status = terminal.finish()
             want = expected_for(expected)
             if got_status != status or terminal.output != want:

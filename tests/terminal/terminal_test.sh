@@ -36,36 +36,8 @@ mkdir -p "$work"
 # name tmux picks for itself (C.UTF-8), found through LOCPATH.
 build_wide_locale "$work"
 
-cat >"$work/tmux.conf" <<EOF
-set -g history-limit 10000
-set -g default-shell $BASH
-EOF
-# tmux_in TERMINAL ARGUMENT...: a tmux command in one of the two terminals,
-# each a server of its own. Settings of the game from outside stay out.
-tmux_in() {
-    local terminal=$1
-    shift
-    local -a setting=(env -u TMUX -u TERM -u HEXGAME_AMBIGUOUS_WIDTH -u HEXGAME_RAW_SJIS)
-    case $terminal in
-        narrow) setting+=(-u LOCPATH LC_ALL=C.UTF-8) ;;
-        wide) setting+=(LOCPATH="$work/locale" LC_ALL=C.UTF-8) ;;
-    esac
-    "${setting[@]}" tmux -L "hexgame-$terminal-$$" -f "$work/tmux.conf" "$@"
-}
-cleanup() {
-    local terminal path
-    for terminal in narrow wide; do
-        path=$(tmux_in "$terminal" display-message -p '#{socket_path}' 2>/dev/null)
-        tmux_in "$terminal" kill-server 2>/dev/null
-        [ -n "$path" ] && rm -f "$path"
-    done
-}
-trap cleanup EXIT
-
-# Texts looked for on the screen, in UTF-8.
-prompt_mark=$(printf '\343\201\256\347\225\252\343\201\247\343\201\231')  # "の番です"
-prompt_end=$(printf '\357\274\232')                                      # "：" ends the prompt
-over_mark=$(printf '\343\201\256\345\213\235\357\274\201')               # "の勝！"
+tmux_setup "$work" term
+tmux_in() { tmux_on "$@"; }
 
 # start TERMINAL SESSION DIR COMMAND...: runs the command in the pane of a
 # new session. The pane's shell then writes the command's exit status into
@@ -79,47 +51,38 @@ start() {
     tmux_in "$terminal" new-session -d -s "$session" -x 120 -y 60 "$command"
 }
 
-# Waits until the pane shows the k-th complete prompt, or the game is over.
-# wait_prompt TERMINAL SESSION K; fails after 20 seconds.
-wait_prompt() {
-    local terminal=$1 session=$2 k=$3 screen last tries=0
-    while [ $tries -lt 200 ]; do
-        screen=$(tmux_in "$terminal" capture-pane -p -J -S - -t "$session")
-        last=$(printf '%s\n' "$screen" | grep -v '^ *$' | tail -n 1)
-        if [ "$(printf '%s\n' "$screen" | grep -c "$prompt_mark")" -ge "$k" ] &&
-            [ "${last%"$prompt_end"}" != "$last" ]; then
-            return 0
-        fi
-        case $screen in *"$over_mark"*) return 1 ;; esac
-        sleep 0.1
-        tries=$((tries + 1))
-    done
+# Whether the pane shows the k-th complete prompt, or the game is over
+# (then the wait stops, and fails): prompt_or_end TERMINAL SESSION K
+prompt_or_end() {
+    local screen
+    screen=$(tmux_in "$1" capture-pane -p -J -S - -t "$2")
+    shows_prompt "$screen" "$3" && return 0
+    case $screen in *"$over_mark"*) game_over=1; return 0 ;; esac
     return 1
 }
+# Waits until the pane shows the k-th complete prompt; fails when the game is
+# over first or after 30 seconds. wait_prompt TERMINAL SESSION K
+wait_prompt() {
+    game_over=0
+    wait_until prompt_or_end "$@" && [ "$game_over" = 0 ]
+}
 
+# Whether the pane's whole text, kept in pane_text, holds TEXT:
+# pane_holds TERMINAL SESSION TEXT
+pane_holds() {
+    pane_text=$(tmux_in "$1" capture-pane -p -J -S - -t "$2")
+    [[ $pane_text == *"$3"* ]]
+}
 # Prints the pane's whole text once it shows TEXT (the output of a program
-# may reach the screen a little after the program has ended); after 20
+# may reach the screen a little after the program has ended); after 30
 # seconds, prints it as it is. screen_with TERMINAL SESSION TEXT
 screen_with() {
-    local terminal=$1 session=$2 text=$3 screen tries=0
-    while :; do
-        screen=$(tmux_in "$terminal" capture-pane -p -J -S - -t "$session")
-        [[ $screen == *"$text"* ]] || [ $tries -ge 200 ] && break
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    printf '%s\n' "$screen"
+    wait_until pane_holds "$@"
+    printf '%s\n' "$pane_text"
 }
 
-# Waits until a file exists; fails after 20 seconds.
-wait_file() {
-    local tries=0
-    while [ ! -s "$1" ] && [ $tries -lt 200 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    [ -s "$1" ]
-}
+# Waits until a file exists and is not empty; fails after 30 seconds.
+wait_file() { wait_until test -s "$1"; }
 
 # The same game through a pipe, for the text the screen must hold:
 # pipe_game DIR "MOVES" [NAME=VALUE...] -- ARGUMENT...
@@ -222,18 +185,43 @@ check_screen() {
         --status "$(cat "$dir/status")" "${@:2}"
 }
 
+# The games played in each terminal, each written once: its moves, its
+# arguments, and how screen_check.py reads its pictures and its end.
+games=(kestrel_wins human_wins human_gives_up size26_kestrel_first_gives_up gives_up_before_a_stone)
+declare -A moves_of=(
+    [kestrel_wins]="1a 2c 3c 4b 3d 4e"
+    [human_wins]="3d 1e 2e 5e 4e 3e"
+    [human_gives_up]="3c -1a"
+    [size26_kestrel_first_gives_up]="a-1"
+    [gives_up_before_a_stone]="-1a"
+)
+declare -A arguments_of=(
+    [kestrel_wins]="5" [human_wins]="5" [human_gives_up]="5"
+    [size26_kestrel_first_gives_up]="26 1" [gives_up_before_a_stone]="3"
+)
+declare -A reading_of=(
+    [kestrel_wins]="--size 5 --first human --end win-kestrel"
+    [human_wins]="--size 5 --first human --end win-human"
+    [human_gives_up]="--size 5 --first human --end forfeit-human"
+    [size26_kestrel_first_gives_up]="--size 26 --first kestrel --end forfeit-human"
+    [gives_up_before_a_stone]="--size 3 --first human --end forfeit-human"
+)
+# Told the other width than its terminal's, a game that gives up at once;
+# and a whole game typed before the game starts.
+setting_moves="3c -1a"
+typed_moves="1a 2c 3c 4b 3d 4e"
+
 for terminal in narrow wide; do
     case $terminal in
         narrow) ambiguous=1 padded=yes against=2 ;;
         wide) ambiguous=2 padded=no against=1 ;;
     esac
-    play_game $terminal kestrel_wins "1a 2c 3c 4b 3d 4e" -- 5
-    play_game $terminal human_wins "3d 1e 2e 5e 4e 3e" -- 5
-    play_game $terminal human_gives_up "3c -1a" -- 5
-    play_game $terminal size26_kestrel_first_gives_up "a-1" -- 26 1
-    play_game $terminal gives_up_before_a_stone "-1a" -- 3
-    play_game $terminal "setting_$against" "3c -1a" "HEXGAME_AMBIGUOUS_WIDTH=$against" -- 5
-    type_ahead $terminal typed_ahead "1a 2c 3c 4b 3d 4e" -- 5
+    for name in "${games[@]}"; do
+        # shellcheck disable=SC2086  # the arguments split at blanks
+        play_game $terminal "$name" "${moves_of[$name]}" -- ${arguments_of[$name]}
+    done
+    play_game $terminal "setting_$against" "$setting_moves" "HEXGAME_AMBIGUOUS_WIDTH=$against" -- 5
+    type_ahead $terminal typed_ahead "$typed_moves" -- 5
 
     # The widths this terminal gives every character seen in its games.
     python3 "$here/screen_check.py" chars "$work/$terminal"/*/ >"$work/$terminal/characters"
@@ -244,22 +232,16 @@ for terminal in narrow wide; do
     check "$terminal: the widths were measured" test -s "$work/$terminal/widths"
 
     columns=(--ambiguous "$ambiguous" --widths "$work/$terminal/widths")
-    check_screen $terminal kestrel_wins game --size 5 --first human --moves "1a 2c 3c 4b 3d 4e" \
-        --end win-kestrel "${columns[@]}" --pipe "$work/$terminal/kestrel_wins/pipe.out"
-    check_screen $terminal human_wins game --size 5 --first human --moves "3d 1e 2e 5e 4e 3e" \
-        --end win-human "${columns[@]}" --pipe "$work/$terminal/human_wins/pipe.out"
-    check_screen $terminal human_gives_up game --size 5 --first human --moves "3c -1a" \
-        --end forfeit-human "${columns[@]}" --pipe "$work/$terminal/human_gives_up/pipe.out"
-    check_screen $terminal size26_kestrel_first_gives_up game --size 26 --first kestrel --moves "a-1" \
-        --end forfeit-human "${columns[@]}" \
-        --pipe "$work/$terminal/size26_kestrel_first_gives_up/pipe.out"
-    check_screen $terminal gives_up_before_a_stone game --size 3 --first human --moves=-1a \
-        --end forfeit-human "${columns[@]}" --pipe "$work/$terminal/gives_up_before_a_stone/pipe.out"
+    for name in "${games[@]}"; do
+        # shellcheck disable=SC2086  # the reading's options split at blanks
+        check_screen $terminal "$name" game ${reading_of[$name]} --moves="${moves_of[$name]}" \
+            "${columns[@]}" --pipe "$work/$terminal/$name/pipe.out"
+    done
     # Told the other width, the game pads as told (the board is crooked then).
     [ "$against" = 1 ] && told=yes || told=no
-    check_screen $terminal "setting_$against" text --moves "3c -1a" --padded "$told" \
+    check_screen $terminal "setting_$against" text --moves="$setting_moves" --padded "$told" \
         --pipe "$work/$terminal/setting_$against/pipe.out"
-    check_screen $terminal typed_ahead text --moves "1a 2c 3c 4b 3d 4e" --padded "$padded" \
+    check_screen $terminal typed_ahead text --moves="$typed_moves" --padded "$padded" \
         --typed-ahead --pipe "$work/$terminal/typed_ahead/pipe.out"
 done
 

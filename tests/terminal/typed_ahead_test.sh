@@ -43,11 +43,8 @@ printf '%s\n' $moves |
         timeout 20 script -qec "while [ ! -e $(printf '%q' "$work/go") ]; do sleep 0.05; done; exec $(printf '%q' "$game") 5" \
         /dev/null >"$work/typescript" &
 script_job=$!
-tries=0
-while ! grep -q "4e" "$work/typescript" 2>/dev/null && [ $tries -lt 200 ]; do
-    sleep 0.1
-    tries=$((tries + 1))
-done
+# The terminal has echoed the last move typed: every move waits for the game.
+wait_until grep -qF -- "${moves##* }" "$work/typescript" 2>/dev/null
 touch "$work/go"
 wait $script_job
 status=$?

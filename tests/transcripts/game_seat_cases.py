@@ -10,9 +10,9 @@ rules of the walk, the turn loop and the connection detection; the reasoning
 stands next to each case.
 
 Run it from anywhere: it rewrites the game_* and seat_* directories next to
-this file that it knows and prints their names for the TRANSCRIPTS list in
-tests/CMakeLists.txt. With --check it rewrites nothing and reports every case
-whose files differ from what it would write.
+this file that it knows and prints their names (the build finds every case
+folder by itself). With --check it rewrites nothing and reports every case
+whose files differ from what it would write; CI runs that.
 
 Cells are written as the user types them: column number, row letter ("12z" is
 column 12, row 26).

@@ -4,8 +4,9 @@
 Each case's expected output is composed here from the texts and the picture's
 layout rules, and encoded as Shift_JIS (code page 932). Nothing is taken from
 the program's own output. Run it from anywhere; it rewrites the startup_*
-directories next to this file and prints their names for the TRANSCRIPTS list
-in tests/CMakeLists.txt.
+directories next to this file and prints their names (the build finds every
+case folder by itself). With --check it rewrites nothing and reports every
+folder whose files differ from what it would write; CI runs that.
 
 Every game here ends with the end of the input at a move prompt of the console
 seat, which then ends the prompt's line and gives up: the final picture and the
@@ -13,6 +14,7 @@ forfeit message follow.
 """
 import os
 import shutil
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -51,7 +53,6 @@ USAGE = (
     "  HEXGAME_RAW_SJIS=1              端末にも Shift_JIS のバイトをそのまま出す\n"
     "  NO_COLOR=1                      石に色を付けない（--color=always のときを除く）\n"
 )
-VERSION = "hexgame 1.1.0\n"
 
 
 # What standard error gets for an option the program refuses.
@@ -143,10 +144,10 @@ def check_encoding():
 # name: (arguments or None, input bytes, expected text[, exit status[,
 # expected standard error]])
 CASES = {
-    # --help and --version as the first argument print and play nothing.
+    # --help as the first argument prints and plays nothing. (--version
+    # prints the build's version: tests/version_test.cpp.)
     "startup_option_help": (["--help"], b"", USAGE, 0),
     "startup_option_help_then_size": (["--help", "5"], b"-1a\n", USAGE, 0),
-    "startup_option_version": (["--version"], b"", VERSION, 0),
     # Colour through a pipe only when asked for; the picture's bytes between.
     "startup_option_color_always": (["--color=always", "3", "1"], b"", coloured(kestrel_first_game(3))),
     "startup_option_color_never": (["--color=never", "3", "1"], b"", kestrel_first_game(3)),
@@ -223,29 +224,60 @@ CASES = {
 }
 
 
+def files_of(args, stdin, expected, *rest):
+    """The files of one case folder, by name."""
+    files = {"input": stdin, "expected": encode(expected)}
+    if args is not None:
+        files["args"] = b"".join(arg.encode("ascii") + b"\n" for arg in args)
+    if rest:
+        files["status"] = f"{rest[0]}\n".encode("ascii")
+    if len(rest) > 1:
+        files["expected_stderr"] = encode(rest[1])
+    return files
+
+
 def main():
     check_encoding()
+    if "--check" in sys.argv[1:]:
+        # Every startup_* folder must be one of the cases, holding exactly
+        # the files this script writes.
+        stale = []
+        folders = {name for name in os.listdir(HERE)
+                   if name.startswith("startup_") and os.path.isdir(os.path.join(HERE, name))}
+        for name in sorted(folders - set(CASES)):
+            stale.append(f"{name}: no such case here")
+        for name, case in CASES.items():
+            directory = os.path.join(HERE, name)
+            files = files_of(*case)
+            present = set(os.listdir(directory)) if os.path.isdir(directory) else set()
+            for file_name in sorted(present - set(files)):
+                stale.append(os.path.join(directory, file_name) + ": not written here")
+            for file_name, content in files.items():
+                path = os.path.join(directory, file_name)
+                try:
+                    with open(path, "rb") as f:
+                        same = f.read() == content
+                except OSError:
+                    same = False
+                if not same:
+                    stale.append(path)
+        if stale:
+            print("differs from what this script writes:\n  " + "\n  ".join(stale))
+            return 1
+        print(f"all {len(CASES)} start-up cases as this script writes them")
+        return 0
     for name in sorted(os.listdir(HERE)):
         if name.startswith("startup_") and os.path.isdir(os.path.join(HERE, name)):
             shutil.rmtree(os.path.join(HERE, name))
-    for name, (args, stdin, expected, *rest) in CASES.items():
+    for name, case in CASES.items():
         directory = os.path.join(HERE, name)
         os.makedirs(directory)
-        if args is not None:
-            with open(os.path.join(directory, "args"), "wb") as f:
-                f.write(b"".join(arg.encode("ascii") + b"\n" for arg in args))
-        with open(os.path.join(directory, "input"), "wb") as f:
-            f.write(stdin)
-        with open(os.path.join(directory, "expected"), "wb") as f:
-            f.write(encode(expected))
-        if rest:
-            with open(os.path.join(directory, "status"), "w") as f:
-                f.write(f"{rest[0]}\n")
-        if len(rest) > 1:
-            with open(os.path.join(directory, "expected_stderr"), "wb") as f:
-                f.write(encode(rest[1]))
+        for file_name, content in files_of(*case).items():
+            with open(os.path.join(directory, file_name), "wb") as f:
+                f.write(content)
         print(f"  {name}")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -39,30 +39,9 @@ build_wide_locale "$work"
 # Two terminals: "wide" shows ambiguous-width characters two columns wide, as
 # a Japanese console does; "narrow" one column, as the C library counts them,
 # where the game is told so with HEXGAME_AMBIGUOUS_WIDTH=1.
-printf 'set -g history-limit 10000\nset -g default-shell %s\n' "$BASH" >"$work/tmux.conf"
+tmux_setup "$work" wine
 kind=wide
-term() {
-    local -a setting=(env -u TMUX -u TERM -u HEXGAME_AMBIGUOUS_WIDTH -u HEXGAME_RAW_SJIS)
-    case $kind in
-        wide) setting+=(LOCPATH="$work/locale" LC_ALL=C.UTF-8) ;;
-        narrow) setting+=(-u LOCPATH LC_ALL=C.UTF-8) ;;
-    esac
-    "${setting[@]}" tmux -L "hexgame-wine-$kind-$$" -f "$work/tmux.conf" "$@"
-}
-cleanup() {
-    local path
-    for kind in wide narrow; do
-        path=$(term display-message -p '#{socket_path}' 2>/dev/null)
-        term kill-server 2>/dev/null
-        [ -n "$path" ] && rm -f "$path"
-    done
-}
-trap cleanup EXIT
-
-# Texts looked for on the screen, in UTF-8.
-prompt_mark=$(printf '\343\201\256\347\225\252\343\201\247\343\201\231')  # "の番です"
-prompt_end=$(printf '\357\274\232')                                      # "：" ends the prompt
-over_mark=$(printf '\343\201\256\345\213\235\357\274\201')               # "の勝！"
+term() { tmux_on "$kind" "$@"; }
 
 # The game's folder as cmd names it: Wine's drive Z: is the root. cmd starts
 # there, so its prompt is that folder and ">".
@@ -77,16 +56,13 @@ fail() {
     failures=$((failures + 1))
 }
 screen() { term capture-pane -p -J -S - -t "$session"; }
+# Whether COUNT lines of the pane begin with TEXT: has_lines TEXT COUNT
+has_lines() {
+    [ "$(screen | TEXT=$1 awk 'index($0, ENVIRON["TEXT"]) == 1 { n++ } END { print n + 0 }')" -ge "$2" ]
+}
 # Waits until COUNT lines of the pane begin with TEXT; after 30 seconds
 # fails. wait_lines TEXT COUNT
-wait_lines() {
-    local tries=0
-    while [ "$(screen | TEXT=$1 awk 'index($0, ENVIRON["TEXT"]) == 1 { n++ } END { print n + 0 }')" -lt "$2" ]; do
-        [ $tries -ge 300 ] && return 1
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-}
+wait_lines() { wait_until has_lines "$@"; }
 # Types a line into the console.
 type_line() {
     term send-keys -t "$session" -l -- "$1"
@@ -120,8 +96,11 @@ game_text() {
         { all[NR] = $0 }
         END { if (!to) to = NR; for (i = from; n && i <= to; i++) print all[i] }'
 }
+# Whether the game's part of the pane shows its k-th complete prompt:
+# game_prompt COMMAND K
+game_prompt() { shows_prompt "$(game_text "$1")" "$2"; }
 play() {
-    local name=$1 moves=$2 k=0 move text last tries
+    local name=$1 moves=$2 k=0 move
     shift 2
     local dir=$work/$kind/$name command="$game_name $*"
     mkdir -p "$dir"
@@ -131,23 +110,12 @@ play() {
     type_line "$command"
     for move in $moves; do
         k=$((k + 1))
-        tries=0
-        while :; do
-            text=$(game_text "$command")
-            last=$(printf '%s\n' "$text" | grep -v '^ *$' | tail -n 1)
-            if [ "$(printf '%s\n' "$text" | grep -c "$prompt_mark")" -ge "$k" ] &&
-                [ "${last%"$prompt_end"}" != "$last" ]; then
-                break
-            fi
-            if [ $tries -ge 300 ]; then
-                fail "$name: prompt $k did not come; the pane:"
-                screen
-                return 1
-            fi
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        printf '%s\n' "$text" >"$dir/prompt.$k.txt"
+        if ! wait_until game_prompt "$command" "$k"; then
+            fail "$name: prompt $k did not come; the pane:"
+            screen
+            return 1
+        fi
+        game_text "$command" >"$dir/prompt.$k.txt"
         term capture-pane -p -t "$session" >"$dir/visible.$k.txt"
         term display-message -p -t "$session" '#{cursor_x} #{cursor_y}' >"$dir/cursor.$k"
         type_line "$move"
@@ -209,11 +177,7 @@ console_games() {
     python3 "$terminal/screen_check.py" chars "${games[@]}" >"$work/$kind/characters"
     term new-session -d -s measure -x 120 -y 10 \
         "$(printf '%q ' "$terminal/measure_widths.sh" "$work/$kind/characters" "$work/$kind/widths"); exec sleep 600"
-    tries=0
-    while [ ! -s "$work/$kind/widths" ] && [ $tries -lt 300 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
+    wait_until test -s "$work/$kind/widths"
 
     picture() {
         local name=$1

@@ -4,7 +4,10 @@
 # ctest, the transcripts byte for byte against the same expected files as on
 # Linux.
 #
-#   tests/windows/wine_leg.sh [BUILD-DIRECTORY]   (default: build-windows)
+#   tests/windows/wine_leg.sh [BUILD-DIRECTORY [CMAKE-OPTION...]]
+#
+# BUILD-DIRECTORY defaults to build-windows; the CMake options (for example
+# -DHEXGAME_WERROR=ON) are passed on to the configuration.
 #
 # Needs g++-mingw-w64-x86-64-posix, wine, wine64, cmake, make, libgtest-dev
 # (GoogleTest's sources are built for Windows) and, for the console test,
@@ -12,6 +15,7 @@
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${1:-$source_dir/build-windows}
+shift $(( $# > 0 ? 1 : 0 ))
 mkdir -p "$build_dir"
 build_dir=$(cd "$build_dir" && pwd)
 
@@ -33,14 +37,21 @@ trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 wine wineboot --init </dev/null >/dev/null 2>&1
 echo "wine prefix ready in $(( $(date +%s) - started )) s"
 
-cmake -S "$source_dir" -B "$build_dir" --toolchain "$source_dir/cmake/mingw-w64-x86_64.cmake"
+cmake -S "$source_dir" -B "$build_dir" --toolchain "$source_dir/cmake/mingw-w64-x86_64.cmake" "$@"
 cmake --build "$build_dir" -j2
 ctest --test-dir "$build_dir" --output-on-failure -j2
 
 # The zip a Windows user unpacks: the game and README.txt in one folder. The
 # unpacked game plays a whole transcript under Wine, byte for byte.
+# Named by this build's version: zips of older versions may lie beside it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+package=$build_dir/hexgame-$version-windows-x86_64.zip
+rm -f "$package"
 (cd "$build_dir" && cpack -G ZIP >/dev/null)
-package=$(ls "$build_dir"/hexgame-*-windows-x86_64.zip)
+if [ -z "$version" ] || [ ! -f "$package" ]; then
+    echo "FAIL: cpack made no $(basename "$package")"
+    exit 1
+fi
 rm -rf "$build_dir/unpacked"
 mkdir -p "$build_dir/unpacked"
 (cd "$build_dir/unpacked" && cmake -E tar xf "$package")
@@ -51,9 +62,10 @@ if [ "$contents" != "./$folder/README.txt ./$folder/hexgame.exe " ]; then
     exit 1
 fi
 case=$source_dir/tests/transcripts/game_walk_wins_size5
+mapfile -t args <"$case/args"
 status=0
-wine "$build_dir/unpacked/$folder/hexgame.exe" 5 <"$case/input" >"$build_dir/unpacked/output" 2>/dev/null ||
-    status=$?
+wine "$build_dir/unpacked/$folder/hexgame.exe" "${args[@]}" <"$case/input" \
+    >"$build_dir/unpacked/output" 2>/dev/null || status=$?
 if [ "$status" != 1 ] || ! cmp "$case/expected" "$build_dir/unpacked/output"; then
     echo "FAIL: the game from the zip (status $status) does not play game_walk_wins_size5"
     exit 1
