@@ -27,12 +27,13 @@
 #include "console/terminal_platform.h"
 #include "tests/fuzz/game_referee.h"
 #include "tests/fuzz/stdio_swap.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
 bool within(unsigned char byte, int low, int high) { return byte >= low && byte <= high; }
 
-std::string hex(const std::string &bytes) { return referee_escape(bytes); }
+std::string hex(const std::string &bytes) { return escaped_bytes(bytes); }
 
 // ---- encode_text -------------------------------------------------------
 
