@@ -31,6 +31,11 @@ constexpr const char *RAW_SJIS_SETTING = "HEXGAME_RAW_SJIS";
 // is, and nothing is allocated then.
 void terminal_start();
 
+// For the engine protocol, whose other end is a program: standard output and
+// standard error carry the same bytes on every system (each line ends with
+// LF alone, also on Windows), and nothing else is set up.
+void protocol_streams_start();
+
 // Columns of the terminal on standard output; 0 when standard output is no
 // terminal or its width is unknown.
 int terminal_columns();

@@ -235,6 +235,8 @@ int platform_encode(const char *character, int length, char *out, int capacity) 
     return capacity - static_cast<int>(out_left);
 }
 
+void protocol_streams_start() {}  // a POSIX stream writes its bytes as they are
+
 void terminal_start() {
     const bool output_is_terminal = isatty(STDOUT_FILENO) != 0;
     const bool input_is_terminal = isatty(STDIN_FILENO) != 0;

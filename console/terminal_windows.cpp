@@ -84,6 +84,11 @@ int platform_encode(const char *character, int length, char *out, int capacity) 
     return length;
 }
 
+void protocol_streams_start() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
 void terminal_start() {
     // The same bytes as elsewhere, on a console, a pipe or a file alike.
     _setmode(_fileno(stdout), _O_BINARY);

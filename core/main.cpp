@@ -14,7 +14,9 @@ int main(int argc, char **argv) {
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     // The engine protocol speaks ASCII to a program: no terminal set-up.
     int first_argument = 1;
-    if (!(parse_options(argc, argv, &first_argument) == OPTIONS_PLAY && option_htp))
+    if (parse_options(argc, argv, &first_argument) == OPTIONS_PLAY && option_htp)
+        protocol_streams_start();
+    else
         terminal_start();
     return start_game(argc, argv);
 }
