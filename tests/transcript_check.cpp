@@ -7,6 +7,8 @@
 //   input     the bytes given on standard input; absent: empty input
 //   expected  the exact bytes expected on standard output
 //   status    the expected exit status; absent: 1
+//   expected_stderr  the exact bytes expected on standard error; absent:
+//             standard error is not looked at (it stays the runner's own)
 //
 // Two variants hold where standard input is read in text mode (Windows), and
 // expect the case's own output and status:
@@ -88,7 +90,10 @@ int main(int argc, char **argv) {
         else if (std::strcmp(variant, "--ctrl-z") == 0)
             input += '\x1a' + std::string(after_ctrl_z);
 
-        program_run run = run_program(program, args, input);
+        // Standard error is compared only where the case expects some.
+        const bool has_errors = file_exists(dir + "expected_stderr");
+        const std::string expected_errors = has_errors ? read_file_bytes(dir + "expected_stderr") : "";
+        program_run run = run_program(program, args, input, 20, has_errors);
         bool ok = true;
         if (run.timed_out) {
             std::printf("FAIL: the program did not end within the time limit\n");
@@ -103,6 +108,12 @@ int main(int argc, char **argv) {
         std::string difference = describe_difference(expected, run.output);
         if (!difference.empty()) {
             std::printf("FAIL: %s", difference.c_str());
+            ok = false;
+        }
+        const std::string error_difference =
+            has_errors ? describe_difference(expected_errors, run.errors) : "";
+        if (!error_difference.empty()) {
+            std::printf("FAIL: standard error: %s", error_difference.c_str());
             ok = false;
         }
         return ok ? 0 : 1;

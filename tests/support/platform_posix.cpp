@@ -141,18 +141,24 @@ program_run run_child(const std::function<void(int report_fd)> &in_child, const 
 }  // namespace
 
 program_run run_program(const std::string &path, const std::vector<std::string> &args,
-                        const std::string &input, int timeout_seconds) {
+                        const std::string &input, int timeout_seconds, bool catch_errors) {
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(path.c_str()));
     for (const auto &arg : args)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
-    return run_child(
+    // A program writes no report: its standard error takes the report's pipe
+    // when it is to be caught.
+    program_run run = run_child(
         [&](int report_fd) {
+            if (catch_errors)
+                dup2(report_fd, STDERR_FILENO);
             close(report_fd);
             execv(path.c_str(), argv.data());
         },
         input, timeout_seconds);
+    run.errors.swap(run.report);
+    return run;
 }
 
 program_run run_in_child(const std::function<std::string()> &body, const std::string &input,

@@ -59,14 +59,19 @@ void make_pipe(HANDLE *read_end, HANDLE *write_end, bool child_reads) {
 }  // namespace
 
 program_run run_program(const std::string &path, const std::vector<std::string> &args,
-                        const std::string &input, int timeout_seconds) {
+                        const std::string &input, int timeout_seconds, bool catch_errors) {
     HANDLE child_input, to_child, from_child, child_output;
     make_pipe(&child_input, &to_child, true);
     make_pipe(&from_child, &child_output, false);
-    // Standard error stays the runner's own, as a child on POSIX inherits it.
+    // Standard error stays the runner's own, as a child on POSIX inherits it,
+    // unless it is to be caught through a pipe of its own.
     HANDLE child_error = nullptr;
-    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(),
-                    &child_error, 0, TRUE, DUPLICATE_SAME_ACCESS);
+    HANDLE from_child_errors = nullptr;
+    if (catch_errors)
+        make_pipe(&from_child_errors, &child_error, false);
+    else
+        DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(),
+                        &child_error, 0, TRUE, DUPLICATE_SAME_ACCESS);
 
     std::string command = quoted_argument(path);
     for (const auto &arg : args)
@@ -99,6 +104,8 @@ program_run run_program(const std::string &path, const std::vector<std::string> 
     if (!started) {
         CloseHandle(to_child);
         CloseHandle(from_child);
+        if (from_child_errors != nullptr)
+            CloseHandle(from_child_errors);
         throw std::runtime_error("cannot start " + path + " (error " +
                                  std::to_string(error) + ", command line " + command + ")");
     }
@@ -125,6 +132,14 @@ program_run run_program(const std::string &path, const std::vector<std::string> 
             run.output.append(buffer, n);
     });
 
+    std::thread error_collector([&run, from_child_errors] {
+        char buffer[4096];
+        DWORD n = 0;
+        while (from_child_errors != nullptr && ReadFile(from_child_errors, buffer, sizeof buffer, &n, nullptr) &&
+               n > 0)
+            run.errors.append(buffer, n);
+    });
+
     const DWORD limit = static_cast<DWORD>(timeout_seconds) * 1000;
     if (WaitForSingleObject(process.hProcess, limit) != WAIT_OBJECT_0) {
         run.timed_out = true;
@@ -134,7 +149,10 @@ program_run run_program(const std::string &path, const std::vector<std::string> 
     // With the child gone its pipe ends are closed: both threads finish.
     feeder.join();
     collector.join();
+    error_collector.join();
     CloseHandle(from_child);
+    if (from_child_errors != nullptr)
+        CloseHandle(from_child_errors);
     DWORD code = 0;
     if (!run.timed_out && GetExitCodeProcess(process.hProcess, &code))
         run.exit_status = static_cast<int>(code);

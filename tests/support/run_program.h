@@ -12,6 +12,7 @@
 struct program_run {
     std::string output;      // everything written to standard output
     std::string report;      // what run_in_child's body returned
+    std::string errors;      // standard error, when run_program was asked to catch it
     int exit_status = -1;    // the exit status, when the program exited
     int signal = 0;          // the signal that ended it, 0 when it exited
     bool timed_out = false;  // killed after the time limit
@@ -22,9 +23,11 @@ struct program_run {
 
 // Input is fed through a pipe and closed after its last byte (end of input).
 // On POSIX systems the child's sanitizers, when it has them, report with exit
-// status 86, never with the game's own 1.
+// status 86, never with the game's own 1. Standard error is the runner's own
+// unless catch_errors is set; then it comes back in the run's errors.
 program_run run_program(const std::string &path, const std::vector<std::string> &args,
-                        const std::string &input, int timeout_seconds = 20);
+                        const std::string &input, int timeout_seconds = 20,
+                        bool catch_errors = false);
 
 // POSIX only (HEXGAME_POSIX_PROCESSES): runs body in a forked copy of this
 // process, its standard input and output as run_program gives them, and hands
