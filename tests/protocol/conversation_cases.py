@@ -14,6 +14,7 @@ Run it from anywhere; it rewrites the folders it knows. With --check it
 rewrites nothing and reports every case whose files differ.
 """
 import os
+import re
 import shutil
 import sys
 
@@ -22,7 +23,9 @@ HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "conversations")
 COMMANDS = ["protocol_version", "name", "version", "known_command", "list_commands", "quit",
             "boardsize", "clear_board", "play", "genmove", "undo", "showboard", "final_score",
             "hexgui-analyze_commands"]
-VERSION = "1.1.0"
+# The version the build gives the program, from the project's CMakeLists.txt.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")) as f:
+    VERSION = re.search(r"project\(hexgame VERSION ([0-9.]+)", f.read()).group(1)
 
 
 def ok(result="", id=None):
