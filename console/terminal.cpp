@@ -6,6 +6,16 @@
 
 #include "console/terminal_platform.h"
 
+#ifdef _WIN32
+#include <io.h>
+
+#include <thread>
+#define HEXGAME_ISATTY _isatty
+#else
+#include <unistd.h>
+#define HEXGAME_ISATTY isatty
+#endif
+
 int output_encodes = 0;    // standard output goes through platform_encode
 int notice_encodes = 0;    // standard error goes through platform_encode
 int ambiguous_padded = 0;  // a blank follows each character of ambiguous width
@@ -291,4 +301,56 @@ void forget_typed_ahead() {
     typed_ahead_start = 0;
     typed_ahead_end = 0;
     late_report_expected = 0;
+}
+
+namespace {
+
+int progress_columns = 0;  // columns of the thinking line shown, 0 for none
+int progress_shown = -1;   // whether it is shown at all; -1 before the first line
+
+bool progress_wanted() {
+    if (progress_shown < 0)
+        progress_shown = HEXGAME_ISATTY(1) && HEXGAME_ISATTY(2) ? 1 : 0;
+    return progress_shown != 0;
+}
+
+// Blanks over the columns of the line shown, and back to its start.
+void blank_progress() {
+    std::fputc('\r', stderr);
+    for (int i = 0; i < progress_columns; i++)
+        std::fputc(' ', stderr);
+    std::fputc('\r', stderr);
+}
+
+}  // namespace
+
+void out_progress(const char *text) {
+    if (!progress_wanted())
+        return;
+    std::fflush(stdout);
+    const int length = text_length(text);
+    if (progress_columns > length)
+        blank_progress();
+    else
+        std::fputc('\r', stderr);
+    emit(stderr, notice_encodes, text, length);
+    std::fflush(stderr);
+    progress_columns = length;  // a Shift_JIS byte is one column
+}
+
+void out_progress_end() {
+    if (progress_columns == 0)
+        return;
+    blank_progress();
+    std::fflush(stderr);
+    progress_columns = 0;
+}
+
+int processor_cores() {
+#ifdef _WIN32
+    return static_cast<int>(std::thread::hardware_concurrency());
+#else
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return cores > 0 && cores < 4096 ? static_cast<int>(cores) : 0;
+#endif
 }
