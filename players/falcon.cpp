@@ -9,6 +9,7 @@
 int falcon_fresh = 1;                // first-call flag
 std::uint64_t falcon_seed_state = 0; // the seeds of the moves, one after another
 search_result falcon_last_search{};  // the last move's search
+long falcon_playouts_override = 0;   // match programs' budget, 0 for the level's
 
 namespace {
 
@@ -66,7 +67,7 @@ int falcon_move(int side, int last_col, int last_row) {
         last_stone = fast_cell(&position, last_col, last_row);
 
     search_limits limits{};
-    limits.playouts = falcon_level_playouts(falcon_level());
+    limits.playouts = falcon_playouts_override > 0 ? falcon_playouts_override : falcon_level_playouts(falcon_level());
     // A few milliseconds stay for choosing and placing the stone.
     limits.time_ms = falcon_think_ms() > 20 ? falcon_think_ms() - 5 : falcon_think_ms();
     limits.threads = falcon_threads();

@@ -19,6 +19,9 @@ constexpr int FALCON_MOST_DEFAULT_THREADS = 4;
 extern int falcon_fresh;                 // 1 until the first call seeds the player
 extern std::uint64_t falcon_seed_state;  // where each move's seed comes from
 extern search_result falcon_last_search; // what the last move's search found
+// A playout budget in place of the level's, for match programs that compare
+// searches at equal playouts; 0 (the game's value) for the level's.
+extern long falcon_playouts_override;
 
 // The playout budget of a level, 1..MAX_LEVEL: 0 for the top level, which
 // searches until the time limit.
