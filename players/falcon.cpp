@@ -68,8 +68,10 @@ int falcon_move(int side, int last_col, int last_row) {
 
     search_limits limits{};
     limits.playouts = falcon_playouts_override > 0 ? falcon_playouts_override : falcon_level_playouts(falcon_level());
-    // A few milliseconds stay for choosing and placing the stone.
-    limits.time_ms = falcon_think_ms() > 20 ? falcon_think_ms() - 5 : falcon_think_ms();
+    // Some milliseconds stay for the threads to finish their playouts and for
+    // placing the stone: a tenth of the limit, at most 20 ms.
+    const int think = falcon_think_ms();
+    limits.time_ms = think - (think / 10 < 20 ? think / 10 : 20);
     limits.threads = falcon_threads();
     limits.seed = rng_next(&falcon_seed_state);
     limits.progress = show_progress;
