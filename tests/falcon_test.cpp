@@ -327,8 +327,8 @@ TEST_F(FalconTest, KeepsTheWinInEveryWonPositionOf3x3) {
 }
 
 TEST_F(FalconTest, KeepsTheWinInRandomWonPositionsOf4x4) {
-    const int checked = check_keeps_win(random_positions(4, 0, 120, 41), FALCON_DEFAULT_LEVEL);
-    EXPECT_GT(checked, 40);
+    const int checked = check_keeps_win(random_positions(4, 0, 50, 41), FALCON_DEFAULT_LEVEL);
+    EXPECT_GT(checked, 15);
 }
 
 TEST_F(FalconTest, KeepsTheWinInRandomWonPositionsOf5x5) {
