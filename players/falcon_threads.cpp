@@ -1,6 +1,9 @@
 #include "players/falcon_threads.h"
 
-#if defined(__GLIBC__) || (defined(__has_include) && __has_include(<threads.h>) && !defined(_WIN32))
+// HEXGAME_CXX_THREADS asks for C++'s threads everywhere (ThreadSanitizer
+// knows threads started through pthread_create, not through thrd_create).
+#if !defined(HEXGAME_CXX_THREADS) && !defined(_WIN32) && \
+    (defined(__GLIBC__) || (defined(__has_include) && __has_include(<threads.h>)))
 #define FALCON_C11_THREADS 1
 #endif
 
