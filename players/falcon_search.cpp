@@ -276,6 +276,12 @@ int search_once(search_worker *w) {
                               &w->rng);
     }
     tree_lock_take();
+    // After the clock stopped the search, its move is chosen: a playout that
+    // comes back late is dropped.
+    if (search_stop.load(std::memory_order_relaxed)) {
+        tree_lock_give();
+        return 0;
+    }
     record_result(w->path, depth, winner, &w->board);
     playouts_done++;
     tree_lock_give();
@@ -333,6 +339,14 @@ void worker_main(int index) {
     }
 }
 
+// Waits until no worker thread is searching.
+void wait_for_workers() {
+    pool_lock_take();
+    while (pool_busy > 0)
+        pool_wait_idle();
+    pool_lock_give();
+}
+
 // Starts worker threads 1..threads-1 that do not exist yet. Threads are
 // never ended: they wait between searches for the rest of the run.
 void start_workers(int threads) {
@@ -350,6 +364,10 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     threads_ready();
     int threads = limits.threads < 1 ? 1 : limits.threads > MAX_THREADS ? MAX_THREADS : limits.threads;
 
+    // Workers of the last search may still be finishing a playout that the
+    // clock cut off: the tree is theirs until they are done.
+    if (threads_started > 0)
+        wait_for_workers();
     std::memcpy(&root_board, b, sizeof root_board);
     empty_cells_of(&root_board, &root_empties);
     root_to_move = to_move;
@@ -385,10 +403,11 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     const double limit = static_cast<double>(limits.time_ms);
     double next_progress = PROGRESS_AFTER_MS;
     search_worker *w = &workers[0];
+    bool out_of_time = false;
     while (search_once(w)) {
         const double elapsed = clock_ms() - start;
         if (limits.time_ms > 0 && elapsed >= limit) {
-            search_stop.store(1);
+            out_of_time = true;
             break;
         }
         if (limits.progress != nullptr && elapsed >= next_progress) {
@@ -402,24 +421,29 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
             limits.progress(done, cell, &root_board);
         }
     }
+    // Out of time, the move is chosen at once, under the tree's lock: a
+    // worker that is not given the processor soon does not make the move
+    // late. Otherwise (budget, proof, full arena) the workers are about to
+    // stop and their last playouts count.
+    tree_lock_take();
     search_stop.store(1);
-    if (threads > 1) {
-        pool_lock_take();
-        while (pool_busy > 0)
-            pool_wait_idle();
-        pool_lock_give();
-    }
+    tree_lock_give();
+    if (threads > 1 && !out_of_time)
+        wait_for_workers();
 
-    // Every worker has stopped: the tree is the caller's alone.
+    tree_lock_take();
     result.cell = best_root_cell();
     result.playouts = playouts_done;
     result.proven = -search_arena[0].proof;
     result.arena_full = arena_full;
+    tree_lock_give();
     result.elapsed_ms = static_cast<long>(clock_ms() - start);
     return result;
 }
 
 void reset_search() {
+    if (threads_started > 0)
+        wait_for_workers();
     search_arena_used = 0;
     search_arena_limit = ARENA_NODES;
     playouts_begun = 0;
