@@ -9,9 +9,10 @@
 //   falcon_match first [from=3] [to=6]
 //       falcon (default level) moving first from the empty board against
 //       every player of the ladder, as either colour.
-//   falcon_match ladder [size=9] [games=20] [from=2] [to=6]
+//   falcon_match ladder [size=9] [games=20] [from=2] [to=6] [openings=0]
 //       each level against the level below it, colours and first move
-//       alternating.
+//       alternating; with openings=1, side 1's first stone drawn for each
+//       pair of games and each level playing each colour.
 //   falcon_match uct [size=9] [playouts=2000] [rave=1] [solver=1] [wins=1] [bridges=1]
 //       falcon against the plain UCT search at the same playouts: every
 //       opening cell played once with each colour. With a knowledge switched
@@ -210,21 +211,33 @@ int run_ladder(int argc, char **argv) {
     const int games = arg_int(argc, argv, "games", 20);
     const int from = arg_int(argc, argv, "from", 2);
     const int to = arg_int(argc, argv, "to", MAX_LEVEL);
-    std::mt19937 gen(77);
+    // openings=1: side 1's first stone on a cell drawn for each pair of
+    // games, each level playing each colour after it; the first mover's
+    // advantage then decides less.
+    const int openings = arg_int(argc, argv, "openings", 0);
     for (int level = from; level <= to; level++) {
         const contender upper = falcon_at(level);
         const contender lower = falcon_at(level - 1);
         int won = 0;
+        int won_first = 0;
+        int games_first = 0;
         for (int g = 0; g < games; g++) {
             const int uside = 1 + g % 2;
-            const int first = 1 + (g / 2) % 2;
+            const int first = openings ? 1 : 1 + (g / 2) % 2;
             const contender *by_side[3] = {nullptr, nullptr, nullptr};
             by_side[uside] = &upper;
             by_side[3 - uside] = &lower;
-            const game_result r = play(n, by_side, first, static_cast<unsigned>(3000 + g));
+            const int cell = static_cast<int>((g / 2 * 7919 + 13) % (n * n));
+            const int opening = openings ? (cell / n + 1) * 100 + cell % n + 1 : -1;
+            const game_result r = play(n, by_side, first, static_cast<unsigned>(3000 + g), opening);
             won += r.winner == uside;
+            if (first == uside) {
+                games_first++;
+                won_first += r.winner == uside;
+            }
         }
-        std::printf("ladder size %d: level %d beat level %d in %d of %d games\n", n, level, level - 1, won, games);
+        std::printf("ladder size %d%s: level %d beat level %d in %d of %d games (%d of %d moving first)\n", n,
+                    openings ? " with drawn openings" : "", level, level - 1, won, games, won_first, games_first);
         std::fflush(stdout);
     }
     return 0;
