@@ -68,10 +68,11 @@ int falcon_move(int side, int last_col, int last_row) {
 
     search_limits limits{};
     limits.playouts = falcon_playouts_override > 0 ? falcon_playouts_override : falcon_level_playouts(falcon_level());
-    // Some milliseconds stay for the threads to finish their playouts and for
-    // placing the stone: a tenth of the limit, at most 20 ms.
+    // A tenth of the limit, at most 100 ms, stays in hand: on a busy machine
+    // the search's thread can wait that long for the processor after the
+    // clock has run out (measured: up to 90 ms at a load of 8 on 2 cores).
     const int think = falcon_think_ms();
-    limits.time_ms = think - (think / 10 < 20 ? think / 10 : 20);
+    limits.time_ms = think - (think / 10 < 100 ? think / 10 : 100);
     limits.threads = falcon_threads();
     limits.seed = rng_next(&falcon_seed_state);
     limits.progress = show_progress;
