@@ -425,11 +425,15 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     // worker that is not given the processor soon does not make the move
     // late. Otherwise (budget, proof, full arena) the workers are about to
     // stop and their last playouts count.
-    tree_lock_take();
-    search_stop.store(1);
-    tree_lock_give();
-    if (threads > 1 && !out_of_time)
-        wait_for_workers();
+    if (out_of_time) {
+        tree_lock_take();
+        search_stop.store(1);
+        tree_lock_give();
+    } else {
+        if (threads > 1)
+            wait_for_workers();  // each stops at its next playout's start
+        search_stop.store(1);
+    }
 
     tree_lock_take();
     result.cell = best_root_cell();
