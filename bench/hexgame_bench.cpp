@@ -14,6 +14,8 @@
 #include "core/turn_loop.h"
 #include "tests/support/board_rules.h"
 #include "tests/support/output_capture.h"
+#include "players/falcon_board.h"
+#include "players/falcon_search.h"
 #include "tests/support/sweep_detection.h"
 
 // The turn loop's calls of detect_connection come here: the link wraps the
@@ -161,6 +163,50 @@ void BM_ScriptedGame(benchmark::State &state, bool sweep) {
 }
 BENCHMARK_CAPTURE(BM_ScriptedGame, bfs, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScriptedGame, sweep, true)->Unit(benchmark::kMillisecond);
+
+// The tree search player's playouts: one random playout with bridge replies
+// from the empty board of size N (the board copied first, as each playout of
+// the search does), on one core.
+void BM_FalconPlayout(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    static fast_board empty_board;
+    static fast_board b;
+    static empty_cells empty_list;
+    static empty_cells e;
+    fast_setup(&empty_board, n);
+    empty_cells_of(&empty_board, &empty_list);
+    std::uint64_t rng = rng_seeded(1);
+    long side1_wins = 0;
+    for (auto _ : state) {
+        b = empty_board;
+        e = empty_list;
+        side1_wins += fast_playout(&b, &e, 1, -1, 1, &rng) == 1;
+    }
+    state.counters["playouts/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["side1_share"] = static_cast<double>(side1_wins) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FalconPlayout)->Arg(11)->Arg(26);
+
+// The whole search from the empty board of size N, one thread, a fixed
+// budget of playouts: tree descent, expansion, playout, RAVE and proofs.
+void BM_FalconSearch(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    const long budget = state.range(1);
+    static fast_board b;
+    fast_setup(&b, n);
+    search_limits limits{};
+    limits.playouts = budget;
+    limits.threads = 1;
+    limits.seed = 3;
+    long playouts = 0;
+    for (auto _ : state) {
+        const search_result r = run_search(&b, 1, -1, limits);
+        playouts += r.playouts;
+    }
+    state.counters["playouts/s"] = benchmark::Counter(static_cast<double>(playouts), benchmark::Counter::kIsRate);
+    state.counters["nodes"] = search_arena_used;
+}
+BENCHMARK(BM_FalconSearch)->Args({11, 20000})->Args({26, 5000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -61,4 +61,14 @@ char *in_line(char *buffer, int size);
 // left of a line read from a terminal, as before the start-up.
 void forget_typed_ahead();
 
+// A line on standard error that shows a computer player thinking, written
+// over by the next one (Shift_JIS, converted like a notice). Only when both
+// standard output and standard error are terminals; a pipe or a file gets
+// nothing. out_progress_end erases the line, if one is shown.
+void out_progress(const char *text);
+void out_progress_end();
+
+// The processor cores of the machine, 0 when unknown.
+int processor_cores();
+
 #endif

@@ -235,6 +235,11 @@ int platform_encode(const char *character, int length, char *out, int capacity) 
     return capacity - static_cast<int>(out_left);
 }
 
+int processor_cores() {
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return cores > 0 && cores < 4096 ? static_cast<int>(cores) : 0;
+}
+
 void protocol_streams_start() {}  // a POSIX stream writes its bytes as they are
 
 void terminal_start() {

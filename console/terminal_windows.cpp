@@ -84,6 +84,14 @@ int platform_encode(const char *character, int length, char *out, int capacity) 
     return length;
 }
 
+int processor_cores() {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    return system.dwNumberOfProcessors > 0 && system.dwNumberOfProcessors < 4096
+               ? static_cast<int>(system.dwNumberOfProcessors)
+               : 0;
+}
+
 void protocol_streams_start() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "players/falcon.h"
 #include "players/lane_walk.h"
 #include "players/random_player.h"
 
@@ -17,10 +18,11 @@ void reset_random_player() { random_fresh = 1; }
 
 }  // namespace
 
-// The players, by name: the lane walk, then the random player.
+// The players, by name: the lane walk, the random player, the tree search.
 const computer_player computer_players[] = {
     {"kestrel", kestrel_move, reset_lane_walk},
     {"random", random_move, reset_random_player},
+    {"falcon", falcon_move, reset_falcon},
 };
 const int computer_player_count = static_cast<int>(sizeof computer_players / sizeof computer_players[0]);
 

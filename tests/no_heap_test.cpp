@@ -158,6 +158,37 @@ TEST(NoHeap, AProtocolSessionAllocatesNothing) {
     }
 }
 
+// The tree search player: with one thread it allocates nothing; with two,
+// the one worker thread it starts at its first search is all, so a game of
+// six moves allocates exactly what a game of one move does.
+TEST(NoHeap, FalconsHeapUseDoesNotGrowWithTheMoves) {
+    std::string why;
+    if (!valgrind_usable(why))
+        GTEST_SKIP() << why;
+    const std::string one_move = "1a\n-1a\n";
+    std::string six_moves;
+    for (int col = 1; col <= 6; col++)
+        six_moves += std::to_string(col) + "a\n";  // a cell the player took is refused and the next one tried
+    six_moves += "-1a\n";
+    const std::vector<std::string> one_thread = {"--opponent=falcon", "--level=2", "--threads=1", "--seed=4", "9"};
+    const std::vector<std::string> two_threads = {"--opponent=falcon", "--level=2", "--threads=2", "--seed=4", "9"};
+
+    counted_run single = run_counted(program, one_thread, six_moves);
+    EXPECT_EQ(single.run.exit_status, 1) << single.log;
+    ASSERT_TRUE(single.heap.found) << single.log;
+    EXPECT_EQ(single.heap.allocs, 0) << single.log;
+
+    counted_run shorter = run_counted(program, two_threads, one_move);
+    counted_run longer = run_counted(program, two_threads, six_moves);
+    EXPECT_EQ(shorter.run.exit_status, 1) << shorter.log;
+    EXPECT_EQ(longer.run.exit_status, 1) << longer.log;
+    ASSERT_TRUE(shorter.heap.found) << shorter.log;
+    ASSERT_TRUE(longer.heap.found) << longer.log;
+    EXPECT_EQ(longer.heap.allocs, shorter.heap.allocs) << shorter.log << longer.log;
+    // The longer game really had more moves of the player.
+    EXPECT_GT(longer.run.output.size(), shorter.run.output.size() * 2);
+}
+
 // The same count taken on a program that does allocate: the measurement sees
 // allocations when there are some.
 TEST(NoHeap, TheCountSeesAllocationsWhereThereAreSome) {

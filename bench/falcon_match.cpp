@@ -1,0 +1,435 @@
+// Matches that measure the tree search player "falcon", played in-process on
+// the game's board with the game's detection. Not a test: run by hand (the
+// README lists the runs and their figures). Every game is seeded, so a run
+// is repeatable with one thread and levels below the top.
+//
+//   falcon_match weak [level=N] [threads=N] [from=3] [to=26]
+//       falcon against kestrel and random on every size, either colour,
+//       either side first; the longest move.
+//   falcon_match first [from=3] [to=6]
+//       falcon (default level) moving first from the empty board against
+//       every player of the ladder, as either colour.
+//   falcon_match ladder [size=9] [games=20] [from=2] [to=6] [openings=0]
+//       each level against the level below it, colours and first move
+//       alternating; with openings=1, side 1's first stone drawn for each
+//       pair of games and each level playing each colour.
+//   falcon_match uct [size=9] [playouts=2000] [rave=1] [solver=1] [wins=1] [bridges=1]
+//       falcon against the plain UCT search at the same playouts: every
+//       opening cell played once with each colour. With a knowledge switched
+//       off (=0), falcon without it.
+//   falcon_match steps [size=9] [playouts=2000] [games=100] [rave=..]...
+//       full falcon against falcon with the switches given, colours and first
+//       move alternating, random first stones.
+//   falcon_match perfect [n4=2000] [n5=1000] [level=N]
+//       every won position of 3 x 3 and random won positions of 4 x 4 and
+//       5 x 5 against the exhaustive solver: moves that keep the win.
+//   falcon_match timing [from=3] [to=26] [step=1]
+//       the top level against random on each size, default threads: the
+//       longest move against its limit.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/plain_uct.h"
+#include "core/board.h"
+#include "core/connection.h"
+#include "core/options.h"
+#include "players/falcon.h"
+#include "players/falcon_search.h"
+#include "players/lane_walk.h"
+#include "players/random_player.h"
+#include "players/roster.h"
+#include "players/falcon_threads.h"
+#include "tests/support/hex_solver.h"
+
+namespace {
+
+struct contender {
+    std::string name;
+    move_function move;
+    int level;       // falcon's level
+    long playouts;   // falcon's override or the UCT's budget; 0 none
+    int threads;     // falcon's threads; 0 default
+    int knobs[4];    // falcon's switches: wins, solver, rave, bridges
+};
+
+contender falcon_at(int level, int threads = 1) {
+    return contender{"falcon" + std::to_string(level), falcon_move, level, 0, threads, {1, 1, 1, 1}};
+}
+contender kestrel() { return contender{"kestrel", kestrel_move, 0, 0, 0, {1, 1, 1, 1}}; }
+contender random_player() { return contender{"random", random_move, 0, 0, 0, {1, 1, 1, 1}}; }
+contender uct(long playouts) { return contender{"uct", uct_move, 0, playouts, 0, {1, 1, 1, 1}}; }
+
+struct game_result {
+    int winner = 0;        // side, 0 when a seat gave up... the other side
+    int moves = 0;
+    double longest_ms = 0; // falcon's longest move
+    int longest_limit = 0; // its limit
+};
+
+void prepare(const contender &c) {
+    if (c.move == falcon_move) {
+        option_level = c.level;
+        option_threads = c.threads;
+        falcon_playouts_override = c.playouts;
+        search_use_wins = c.knobs[0];
+        search_use_solver = c.knobs[1];
+        search_use_rave = c.knobs[2];
+        search_use_bridges = c.knobs[3];
+    } else if (c.move == uct_move) {
+        uct_playouts = c.playouts;
+    }
+}
+
+// One game on size n: by_side[s] plays side s; first_side moves first;
+// opening, when >= 0, is a stone (row * 100 + column) of first_side placed
+// before the game as its first move.
+game_result play(int n, const contender *by_side[3], int first_side, unsigned seed, int opening = -1) {
+    board_size = n;
+    setup_board(n, board);
+    option_seed_given = 1;
+    option_seed = seed;
+    uct_rng = rng_seeded(seed) | 1;
+    reset_computer_players();
+    game_result result;
+    int side = first_side;
+    int last_col = 0;
+    int last_row = 0;
+    if (opening >= 0) {
+        put_stone(side, opening % 100, opening / 100);
+        last_col = opening % 100;
+        last_row = opening / 100;
+        result.moves++;
+        side = 3 - side;
+    }
+    for (;;) {
+        const contender &c = *by_side[side];
+        prepare(c);
+        const double start = clock_ms();
+        const int placed = c.move(side, last_col, last_row);
+        const double took = clock_ms() - start;
+        if (c.move == falcon_move && took > result.longest_ms) {
+            result.longest_ms = took;
+            result.longest_limit = falcon_think_ms();
+        }
+        if (!placed) {
+            result.winner = 3 - side;
+            return result;
+        }
+        result.moves++;
+        last_col = ::last_col;
+        last_row = ::last_row;
+        if (detect_connection(side, n)) {
+            result.winner = side;
+            return result;
+        }
+        side = 3 - side;
+    }
+}
+
+int arg_int(int argc, char **argv, const char *name, int fallback) {
+    const std::size_t length = std::strlen(name);
+    for (int i = 2; i < argc; i++)
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
+            return std::atoi(argv[i] + length + 1);
+    return fallback;
+}
+
+void read_knobs(int argc, char **argv, int *knobs) {
+    knobs[0] = arg_int(argc, argv, "wins", 1);
+    knobs[1] = arg_int(argc, argv, "solver", 1);
+    knobs[2] = arg_int(argc, argv, "rave", 1);
+    knobs[3] = arg_int(argc, argv, "bridges", 1);
+}
+
+int run_weak(int argc, char **argv) {
+    const int level = arg_int(argc, argv, "level", FALCON_DEFAULT_LEVEL);
+    const int threads = arg_int(argc, argv, "threads", 1);
+    const int from = arg_int(argc, argv, "from", 3);
+    const int to = arg_int(argc, argv, "to", 26);
+    const contender f = falcon_at(level, threads);
+    const contender others[2] = {kestrel(), random_player()};
+    int games = 0;
+    int won = 0;
+    double longest = 0;
+    for (int n = from; n <= to; n++)
+        for (const contender &o : others)
+            for (int fside = 1; fside <= 2; fside++)
+                for (int falcon_first = 0; falcon_first <= 1; falcon_first++) {
+                    const contender *by_side[3] = {nullptr, nullptr, nullptr};
+                    by_side[fside] = &f;
+                    by_side[3 - fside] = &o;
+                    const int first = falcon_first ? fside : 3 - fside;
+                    const game_result r = play(n, by_side, first, static_cast<unsigned>(1000 + games));
+                    games++;
+                    won += r.winner == fside;
+                    longest = std::max(longest, r.longest_ms);
+                    std::printf("size %2d vs %-7s falcon side %d %s: %s in %d moves, longest move %.0f ms\n", n,
+                                o.name.c_str(), fside, falcon_first ? "first " : "second",
+                                r.winner == fside ? "won " : "LOST", r.moves, r.longest_ms);
+                    std::fflush(stdout);
+                }
+    std::printf("weak: falcon level %d threads %d won %d of %d; longest move %.0f ms\n", level, threads, won, games,
+                longest);
+    return won == games ? 0 : 1;
+}
+
+int run_first(int argc, char **argv) {
+    const int from = arg_int(argc, argv, "from", 3);
+    const int to = arg_int(argc, argv, "to", 6);
+    const contender f = falcon_at(FALCON_DEFAULT_LEVEL, arg_int(argc, argv, "threads", 1));
+    std::vector<contender> ladder;
+    for (int level = 1; level <= MAX_LEVEL; level++)
+        ladder.push_back(falcon_at(level, arg_int(argc, argv, "threads", 1)));
+    ladder.push_back(kestrel());
+    ladder.push_back(random_player());
+    int games = 0;
+    int won = 0;
+    for (int n = from; n <= to; n++)
+        for (const contender &o : ladder)
+            for (int fside = 1; fside <= 2; fside++) {
+                const contender *by_side[3] = {nullptr, nullptr, nullptr};
+                by_side[fside] = &f;
+                by_side[3 - fside] = &o;
+                const game_result r = play(n, by_side, fside, static_cast<unsigned>(2000 + games));
+                games++;
+                won += r.winner == fside;
+                std::printf("size %d falcon%d (side %d, first) vs %-8s: %s in %d moves\n", n, FALCON_DEFAULT_LEVEL,
+                            fside, o.name.c_str(), r.winner == fside ? "won " : "LOST", r.moves);
+                std::fflush(stdout);
+            }
+    std::printf("first: falcon level %d moving first won %d of %d\n", FALCON_DEFAULT_LEVEL, won, games);
+    return won == games ? 0 : 1;
+}
+
+int run_ladder(int argc, char **argv) {
+    const int n = arg_int(argc, argv, "size", 9);
+    const int games = arg_int(argc, argv, "games", 20);
+    const int from = arg_int(argc, argv, "from", 2);
+    const int to = arg_int(argc, argv, "to", MAX_LEVEL);
+    // openings=1: side 1's first stone on a cell drawn for each pair of
+    // games, each level playing each colour after it; the first mover's
+    // advantage then decides less.
+    const int openings = arg_int(argc, argv, "openings", 0);
+    for (int level = from; level <= to; level++) {
+        const contender upper = falcon_at(level);
+        const contender lower = falcon_at(level - 1);
+        int won = 0;
+        int won_first = 0;
+        int games_first = 0;
+        for (int g = 0; g < games; g++) {
+            const int uside = 1 + g % 2;
+            const int first = openings ? 1 : 1 + (g / 2) % 2;
+            const contender *by_side[3] = {nullptr, nullptr, nullptr};
+            by_side[uside] = &upper;
+            by_side[3 - uside] = &lower;
+            const int cell = static_cast<int>((g / 2 * 7919 + 13) % (n * n));
+            const int opening = openings ? (cell / n + 1) * 100 + cell % n + 1 : -1;
+            const game_result r = play(n, by_side, first, static_cast<unsigned>(3000 + g), opening);
+            won += r.winner == uside;
+            if (first == uside) {
+                games_first++;
+                won_first += r.winner == uside;
+            }
+        }
+        std::printf("ladder size %d%s: level %d beat level %d in %d of %d games (%d of %d moving first)\n", n,
+                    openings ? " with drawn openings" : "", level, level - 1, won, games, won_first, games_first);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int run_uct(int argc, char **argv) {
+    const int n = arg_int(argc, argv, "size", 9);
+    const long playouts = arg_int(argc, argv, "playouts", 2000);
+    contender f = falcon_at(1);
+    f.playouts = playouts;
+    read_knobs(argc, argv, f.knobs);
+    const contender u = uct(playouts);
+    int games = 0;
+    int won = 0;
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++)
+            for (int fside = 1; fside <= 2; fside++) {
+                // Side 1 opens at (row, col); falcon plays each colour once.
+                const contender *by_side[3] = {nullptr, nullptr, nullptr};
+                by_side[fside] = &f;
+                by_side[3 - fside] = &u;
+                const game_result r = play(n, by_side, 1, static_cast<unsigned>(4000 + games), row * 100 + col);
+                games++;
+                won += r.winner == fside;
+            }
+    std::printf("uct size %d playouts %ld knobs wins=%d solver=%d rave=%d bridges=%d: falcon won %d of %d (%.1f %%)\n",
+                n, playouts, f.knobs[0], f.knobs[1], f.knobs[2], f.knobs[3], won, games, 100.0 * won / games);
+    return 0;
+}
+
+int run_steps(int argc, char **argv) {
+    const int n = arg_int(argc, argv, "size", 9);
+    const long playouts = arg_int(argc, argv, "playouts", 2000);
+    const int games = arg_int(argc, argv, "games", 100);
+    contender full = falcon_at(1);
+    full.playouts = playouts;
+    contender less = full;
+    read_knobs(argc, argv, less.knobs);
+    std::mt19937 gen(99);
+    int won = 0;
+    for (int g = 0; g < games; g++) {
+        const int fside = 1 + g % 2;
+        const contender *by_side[3] = {nullptr, nullptr, nullptr};
+        by_side[fside] = &full;
+        by_side[3 - fside] = &less;
+        // A random first stone of side 1 on each pair of games.
+        const int cell = static_cast<int>((g / 2 * 7919) % (n * n));
+        const game_result r = play(n, by_side, 1, static_cast<unsigned>(5000 + g), (cell / n + 1) * 100 + cell % n + 1);
+        won += r.winner == fside;
+    }
+    std::printf("steps size %d playouts %ld: full falcon won %d of %d against wins=%d solver=%d rave=%d bridges=%d\n", n,
+                playouts, won, games, less.knobs[0], less.knobs[1], less.knobs[2], less.knobs[3]);
+    return 0;
+}
+
+// Falcon's move on a solver position; the cell as the solver numbers it.
+int falcon_cell(const solver_position &p, int to_move, int level, unsigned seed) {
+    board_size = p.n;
+    setup_board(p.n, board);
+    for (int i = 0; i < p.n * p.n; i++)
+        board[i / p.n + 1][i % p.n + 1] = p.cells[i];
+    option_level = level;
+    option_threads = 1;
+    option_seed_given = 1;
+    option_seed = seed;
+    reset_falcon();
+    if (!falcon_move(to_move, 0, 0))
+        return -1;
+    return (::last_row - 1) * p.n + (::last_col - 1);
+}
+
+// Checks one position: 1 when falcon kept the win, 0 when it lost it, -1
+// when the side to move cannot win (not counted).
+int keeps_win(const solver_position &p, int to_move, int level, unsigned seed) {
+    if (!solver_side_wins(p, to_move))
+        return -1;
+    const std::vector<int> good = solver_winning_moves(p, to_move);
+    const int cell = falcon_cell(p, to_move, level, seed);
+    return std::find(good.begin(), good.end(), cell) != good.end() ? 1 : 0;
+}
+
+int run_perfect(int argc, char **argv) {
+    const int level = arg_int(argc, argv, "level", FALCON_DEFAULT_LEVEL);
+    const int wanted[6] = {0, 0, 0, 0, arg_int(argc, argv, "n4", 2000), arg_int(argc, argv, "n5", 1000)};
+    // 5 x 5 positions with fewer stones take the solver too long.
+    const int least_stones5 = arg_int(argc, argv, "least5", 10);
+    int failures = 0;
+    // 3 x 3: every position with stone counts one apart and no chain.
+    {
+        int checked = 0;
+        int kept = 0;
+        for (int code = 0; code < 19683; code++) {
+            solver_position p;
+            p.n = 3;
+            int rest = code;
+            int count[3] = {0, 0, 0};
+            for (int i = 0; i < 9; i++) {
+                p.cells.push_back(rest % 3);
+                count[rest % 3]++;
+                rest /= 3;
+            }
+            if (count[0] == 0 || std::abs(count[1] - count[2]) > 1 || solver_connected(p, 1) ||
+                solver_connected(p, 2))
+                continue;
+            for (int to_move = 1; to_move <= 2; to_move++) {
+                if (count[to_move] > count[3 - to_move])
+                    continue;
+                const int k = keeps_win(p, to_move, level, static_cast<unsigned>(code));
+                if (k < 0)
+                    continue;
+                checked++;
+                kept += k;
+            }
+        }
+        std::printf("perfect 3x3: kept the win in %d of %d won positions\n", kept, checked);
+        failures += checked - kept;
+    }
+    for (int n = 4; n <= 5; n++) {
+        std::mt19937 gen(static_cast<unsigned>(n * 1000));
+        int checked = 0;
+        int kept = 0;
+        while (checked < wanted[n]) {
+            solver_position p;
+            p.n = n;
+            p.cells.assign(static_cast<std::size_t>(n * n), 0);
+            const int least = n == 5 ? least_stones5 : 0;
+            const int stones = least + static_cast<int>(gen() % static_cast<unsigned>(n * n - 1 - least));
+            std::vector<int> order(static_cast<std::size_t>(n * n));
+            for (int i = 0; i < n * n; i++)
+                order[i] = i;
+            std::shuffle(order.begin(), order.end(), gen);
+            const int first = 1 + static_cast<int>(gen() % 2);
+            for (int i = 0; i < stones; i++)
+                p.cells[order[i]] = i % 2 == 0 ? first : 3 - first;
+            if (solver_connected(p, 1) || solver_connected(p, 2))
+                continue;
+            const int to_move = stones % 2 == 0 ? first : 3 - first;
+            const int k = keeps_win(p, to_move, level, static_cast<unsigned>(checked));
+            if (k < 0)
+                continue;
+            checked++;
+            kept += k;
+        }
+        std::printf("perfect %dx%d: kept the win in %d of %d random won positions\n", n, n, kept, checked);
+        std::fflush(stdout);
+        failures += checked - kept;
+        solver_forget();
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int run_timing(int argc, char **argv) {
+    const int from = arg_int(argc, argv, "from", 3);
+    const int to = arg_int(argc, argv, "to", 26);
+    const int step = arg_int(argc, argv, "step", 1);
+    const contender f = falcon_at(MAX_LEVEL, arg_int(argc, argv, "threads", 0));
+    const contender r = random_player();
+    double worst_over = -1e9;
+    int moves = 0;
+    for (int n = from; n <= to; n += step) {
+        const contender *by_side[3] = {nullptr, &f, &r};
+        const game_result g = play(n, by_side, 1, static_cast<unsigned>(6000 + n));
+        moves += (g.moves + 1) / 2;
+        worst_over = std::max(worst_over, g.longest_ms - g.longest_limit);
+        std::printf("timing size %2d: %d moves, longest falcon move %.1f ms (limit %d ms)\n", n, g.moves,
+                    g.longest_ms, g.longest_limit);
+        std::fflush(stdout);
+    }
+    std::printf("timing: the longest move was %.1f ms over its limit (%d falcon moves)\n", worst_over, moves);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    static char out_buffer[BUFSIZ];
+    std::setvbuf(stdout, out_buffer, _IOLBF, sizeof out_buffer);
+    const char *mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "weak") == 0)
+        return run_weak(argc, argv);
+    if (std::strcmp(mode, "first") == 0)
+        return run_first(argc, argv);
+    if (std::strcmp(mode, "ladder") == 0)
+        return run_ladder(argc, argv);
+    if (std::strcmp(mode, "uct") == 0)
+        return run_uct(argc, argv);
+    if (std::strcmp(mode, "steps") == 0)
+        return run_steps(argc, argv);
+    if (std::strcmp(mode, "perfect") == 0)
+        return run_perfect(argc, argv);
+    if (std::strcmp(mode, "timing") == 0)
+        return run_timing(argc, argv);
+    std::fprintf(stderr, "usage: falcon_match weak|first|ladder|uct|steps|perfect|timing [name=value ...]\n");
+    return 2;
+}

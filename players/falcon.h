@@ -1,0 +1,42 @@
+// The computer player "falcon": a Monte-Carlo tree search over the whole
+// board (players/falcon_search.h) behind the move function contract. It reads
+// the board through get_cell once per move, places through put_stone, and
+// plays either side.
+#ifndef HEXGAME_PLAYERS_FALCON_H
+#define HEXGAME_PLAYERS_FALCON_H
+
+#include <cstdint>
+
+#include "players/falcon_search.h"
+
+// The level when --level is not given, and the time limit of a move when
+// --think is not given.
+constexpr int FALCON_DEFAULT_LEVEL = 5;
+constexpr int FALCON_DEFAULT_THINK_MS = 1000;
+// Search threads when --threads is not given: one per core, at most this.
+constexpr int FALCON_MOST_DEFAULT_THREADS = 4;
+
+extern int falcon_fresh;                 // 1 until the first call seeds the player
+extern std::uint64_t falcon_seed_state;  // where each move's seed comes from
+extern search_result falcon_last_search; // what the last move's search found
+// A playout budget in place of the level's, for match programs that compare
+// searches at equal playouts; 0 (the game's value) for the level's.
+extern long falcon_playouts_override;
+
+// The playout budget of a level, 1..MAX_LEVEL: 0 for the top level, which
+// searches until the time limit.
+long falcon_level_playouts(int level);
+// The level, the time limit in milliseconds and the threads this move uses,
+// from the options or the defaults.
+int falcon_level();
+int falcon_think_ms();
+int falcon_threads();
+
+// The move function: 1 when it placed a stone, 0 when the board has no
+// empty cell.
+int falcon_move(int side, int last_col, int last_row);
+
+// Puts the player back to its state before its first call.
+void reset_falcon();
+
+#endif

@@ -1,0 +1,75 @@
+// The tree search of the computer player "falcon": Monte-Carlo tree search
+// over the whole board, its tree in one fixed arena of nodes, with
+// all-moves-as-first (RAVE) statistics, moves that win at once and moves that
+// stop such a win, and won and lost positions proven and propagated up the
+// tree. Several threads share one tree; with one thread and one seed the
+// search is exactly repeatable.
+#ifndef HEXGAME_PLAYERS_FALCON_SEARCH_H
+#define HEXGAME_PLAYERS_FALCON_SEARCH_H
+
+#include <cstdint>
+
+#include "players/falcon_board.h"
+
+// One position of the tree: the move that led to it, the statistics of the
+// side that made that move (its mover), and its children, which lie side by
+// side in the arena.
+struct tree_node {
+    int first_child;             // arena index of the first child; -1 before expansion
+    unsigned short child_count;  // 0 before expansion
+    short move;                  // the cell played; -1 for the root
+    signed char proof;           // +1 the mover wins, -1 the mover loses, 0 not proven
+    unsigned visits;             // playouts through this node (those under way included)
+    unsigned wins;               // of them, won by the mover
+    unsigned rave_visits;        // playouts below the parent in which the mover took this cell
+    unsigned rave_wins;          // of them, won by the mover
+};
+
+// The arena: 8 Mi nodes of 28 bytes, 224 MiB, of which a search touches only
+// what it uses. search_arena_limit (at most ARENA_NODES) is where the search
+// counts it full; tests lower it.
+constexpr int ARENA_NODES = 8 * 1024 * 1024;
+extern tree_node search_arena[ARENA_NODES];
+extern int search_arena_limit;
+extern int search_arena_used;  // nodes of the last search
+
+// The pieces of knowledge, each of which can be switched off to measure it:
+// immediate wins and blocks (only the winning cell, or only the blocking cell,
+// is searched), the solver (proofs), RAVE and the bridge replies in playouts.
+extern int search_use_wins;
+extern int search_use_solver;
+extern int search_use_rave;
+extern int search_use_bridges;
+
+// What one search is allowed.
+struct search_limits {
+    long playouts;  // the budget; 0 for none (the time limit only)
+    long time_ms;   // the time limit of the move; 0 for none
+    int threads;    // 1..MAX_THREADS
+    std::uint64_t seed;
+    // Called by the calling thread about every 100 ms once the search has
+    // run 200 ms, with the playouts so far and the best cell so far; may be
+    // nullptr.
+    void (*progress)(long playouts, int best_cell, const fast_board *b);
+};
+
+struct search_result {
+    int cell;         // the cell to play; -1 when the board is full
+    long playouts;    // playouts run
+    int proven;       // +1 the side to move wins, -1 it loses, 0 not proven
+    int arena_full;   // the search stopped because the arena was full
+    long elapsed_ms;  // time the search took
+};
+
+// Searches the position b with side to_move to play; last_stone is the other
+// side's stone placed last (-1 for none).
+search_result run_search(const fast_board *b, int to_move, int last_stone, const search_limits &limits);
+
+// Puts the search back to its state before the first search (the worker
+// threads, once started, stay and wait).
+void reset_search();
+
+// How many threads were started so far (for the README's account and tests).
+int search_threads_started();
+
+#endif

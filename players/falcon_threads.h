@@ -1,0 +1,32 @@
+// The few thread operations the tree search needs, from the standard
+// library: C11's <threads.h> where the C library has it (glibc), so that a
+// game that never searches does not load the C++ runtime library (whose
+// start-up allocates); C++'s <thread> elsewhere (MinGW-w64, where the C++
+// runtime is linked in anyway).
+#ifndef HEXGAME_PLAYERS_FALCON_THREADS_H
+#define HEXGAME_PLAYERS_FALCON_THREADS_H
+
+// Sets the locks and signals up; called before any other operation, as
+// often as liked.
+void threads_ready();
+
+// Starts a thread running body(index) that is never joined.
+void thread_start(void (*body)(int), int index);
+
+// The lock of the search tree.
+void tree_lock_take();
+void tree_lock_give();
+
+// The lock of the thread pool, with its two signals: "a search begins" and
+// "every worker has finished". The waits are made holding the pool's lock.
+void pool_lock_take();
+void pool_lock_give();
+void pool_wait_begin();
+void pool_signal_begin();
+void pool_wait_idle();
+void pool_signal_idle();
+
+// A clock in milliseconds for the time limit of a move.
+double clock_ms();
+
+#endif

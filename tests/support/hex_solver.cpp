@@ -1,0 +1,127 @@
+#include "tests/support/hex_solver.h"
+
+#include <unordered_map>
+
+namespace {
+
+std::unordered_map<std::uint64_t, bool> solved;  // key of a position and side to move: wins
+
+const int steps[6][2] = {{-1, 0}, {-1, -1}, {0, -1}, {0, 1}, {1, 1}, {1, 0}};
+
+std::uint64_t key_of(const solver_position &p, int to_move) {
+    std::uint64_t key = 0;
+    for (int v : p.cells)
+        key = key * 3 + static_cast<std::uint64_t>(v);
+    return (key * 2 + static_cast<std::uint64_t>(to_move - 1)) * 32 + static_cast<std::uint64_t>(p.n);
+}
+
+// Cells in the order they are tried: nearest the centre first, which finds
+// the winning moves of small boards soonest.
+std::vector<int> move_order(int n) {
+    std::vector<int> order;
+    for (int i = 0; i < n * n; i++)
+        order.push_back(i);
+    const double mid = (n - 1) / 2.0;
+    auto distance = [&](int cell) {
+        const double r = cell / n - mid;
+        const double c = cell % n - mid;
+        return r * r + c * c + 0.01 * cell;
+    };
+    for (std::size_t i = 1; i < order.size(); i++)
+        for (std::size_t j = i; j > 0 && distance(order[j]) < distance(order[j - 1]); j--)
+            std::swap(order[j], order[j - 1]);
+    return order;
+}
+
+bool wins(solver_position &p, int to_move, const std::vector<int> &order) {
+    const std::uint64_t key = key_of(p, to_move);
+    auto found = solved.find(key);
+    if (found != solved.end())
+        return found->second;
+    bool result = false;
+    for (int cell : order) {
+        if (p.cells[cell] != 0)
+            continue;
+        p.cells[cell] = to_move;
+        const bool good = solver_connected(p, to_move) || !wins(p, 3 - to_move, order);
+        p.cells[cell] = 0;
+        if (good) {
+            result = true;
+            break;
+        }
+    }
+    solved.emplace(key, result);
+    return result;
+}
+
+}  // namespace
+
+solver_position position_from_rows(const std::vector<std::string> &rows) {
+    solver_position p;
+    p.n = static_cast<int>(rows.size());
+    for (const std::string &row : rows)
+        for (char ch : row) {
+            if (ch == '.')
+                p.cells.push_back(0);
+            else if (ch == 'O')
+                p.cells.push_back(1);
+            else if (ch == 'X')
+                p.cells.push_back(2);
+        }
+    return p;
+}
+
+bool solver_connected(const solver_position &p, int side) {
+    const int n = p.n;
+    std::vector<int> stack;
+    std::vector<char> seen(static_cast<std::size_t>(n * n), 0);
+    for (int i = 0; i < n; i++) {
+        const int cell = side == 1 ? i * n : i;  // column 0, or row 0
+        if (p.cells[cell] == side) {
+            seen[cell] = 1;
+            stack.push_back(cell);
+        }
+    }
+    while (!stack.empty()) {
+        const int cell = stack.back();
+        stack.pop_back();
+        const int r = cell / n;
+        const int c = cell % n;
+        if ((side == 1 && c == n - 1) || (side == 2 && r == n - 1))
+            return true;
+        for (const auto &step : steps) {
+            const int rr = r + step[0];
+            const int cc = c + step[1];
+            if (rr < 0 || rr >= n || cc < 0 || cc >= n)
+                continue;
+            const int next = rr * n + cc;
+            if (!seen[next] && p.cells[next] == side) {
+                seen[next] = 1;
+                stack.push_back(next);
+            }
+        }
+    }
+    return false;
+}
+
+bool solver_side_wins(const solver_position &p, int to_move) {
+    solver_position copy = p;
+    return wins(copy, to_move, move_order(p.n));
+}
+
+std::vector<int> solver_winning_moves(const solver_position &p, int to_move) {
+    solver_position copy = p;
+    const std::vector<int> order = move_order(p.n);
+    std::vector<int> moves;
+    for (int cell = 0; cell < p.n * p.n; cell++) {
+        if (copy.cells[cell] != 0)
+            continue;
+        copy.cells[cell] = to_move;
+        if (solver_connected(copy, to_move) || !wins(copy, 3 - to_move, order))
+            moves.push_back(cell);
+        copy.cells[cell] = 0;
+    }
+    return moves;
+}
+
+void solver_forget() { solved.clear(); }
