@@ -14,6 +14,11 @@
 set -u
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=${1:-$source_dir/build-package}
+# The steps below run in other folders: a relative folder is taken from here.
+case $work in
+/*) ;;
+*) work=$PWD/$work ;;
+esac
 
 skip() {
     echo "package test skipped: $1"
