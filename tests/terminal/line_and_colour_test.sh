@@ -26,41 +26,28 @@ command -v python3 >/dev/null || skip "python3 is not installed"
 
 rm -rf "$work"
 mkdir -p "$work"
-cat >"$work/tmux.conf" <<EOF
-set -g default-shell $BASH
-EOF
-socket=hexgame-line-$$
-tmux_run() {
-    env -u TMUX -u TERM -u HEXGAME_AMBIGUOUS_WIDTH -u HEXGAME_RAW_SJIS -u NO_COLOR LC_ALL=C.UTF-8 \
-        tmux -L "$socket" -f "$work/tmux.conf" "$@"
-}
-trap 'tmux_run kill-server 2>/dev/null' EXIT
+tmux_setup "$work" line
 
-# play NAME MOVES SHELL_COMMAND: runs the command in a pane, types each move
-# once the pane shows one more prompt, and saves the pane's text with its
-# attributes (NAME.screen) once the pane's shell has written the status.
+# play NAME MOVES SHELL_COMMAND: runs the command in a pane of the narrow
+# terminal, types each move once the pane shows one more prompt, and saves
+# the pane's text with its attributes (NAME.screen) once the pane's shell has
+# written the status.
+prompts_shown() {
+    [ "$(tmux_on narrow capture-pane -p -S - -t "$1" | grep -c "$prompt_mark")" -ge "$2" ]
+}
 play() {
-    local name=$1 moves=$2 command=$3 k=0 move tries
-    tmux_run new-session -d -s "$name" -x 120 -y 50 \
+    local name=$1 moves=$2 command=$3 k=0 move
+    tmux_on narrow new-session -d -s "$name" -x 120 -y 50 \
         "$command; echo \$? >$(printf '%q' "$work/$name.part"); mv $(printf '%q %q' "$work/$name.part" "$work/$name.status"); exec sleep 600"
     for move in $moves; do
         k=$((k + 1))
-        tries=0
-        until [ "$(tmux_run capture-pane -p -S - -t "$name" | grep -c $'\xe3\x81\xae\xe7\x95\xaa')" -ge "$k" ] ||
-            [ $tries -ge 300 ]; do
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        tmux_run send-keys -t "$name" -l -- "$move"
-        tmux_run send-keys -t "$name" Enter
+        wait_until prompts_shown "$name" "$k"
+        tmux_on narrow send-keys -t "$name" -l -- "$move"
+        tmux_on narrow send-keys -t "$name" Enter
     done
-    tries=0
-    while [ ! -s "$work/$name.status" ] && [ $tries -lt 300 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
+    wait_until test -s "$work/$name.status"
     sleep 0.3  # the last output reaches the pane
-    tmux_run capture-pane -p -e -S - -t "$name" >"$work/$name.screen"
+    tmux_on narrow capture-pane -p -e -S - -t "$name" >"$work/$name.screen"
 }
 
 moves="3d 1e 2e 5e 4e 3e"  # the human wins: a chain of ● at the end

@@ -72,7 +72,7 @@ tmux_setup() {
 tmux_on() {
     local kind=$1
     shift
-    local -a setting=(env -u TMUX -u TERM -u HEXGAME_AMBIGUOUS_WIDTH -u HEXGAME_RAW_SJIS)
+    local -a setting=(env -u TMUX -u TERM -u HEXGAME_AMBIGUOUS_WIDTH -u HEXGAME_RAW_SJIS -u NO_COLOR)
     case $kind in
         narrow) setting+=(-u LOCPATH LC_ALL=C.UTF-8) ;;
         wide) setting+=(LOCPATH="$tmux_work/locale" LC_ALL=C.UTF-8) ;;
