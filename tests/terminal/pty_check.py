@@ -532,8 +532,11 @@ def check_notice_in_one_write():
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 60, 0, 0))
     with open(os.devnull, "rb") as nothing:
+        # LeakSanitizer cannot work under strace and says so on standard
+        # error; a sanitizer build leaves it out here.
         subprocess.run([strace, "-e", "trace=write", "-o", log, GAME, "26"],
-                       env=game_env(LC_ALL="C.UTF-8", HEXGAME_AMBIGUOUS_WIDTH="2"),
+                       env=game_env(LC_ALL="C.UTF-8", HEXGAME_AMBIGUOUS_WIDTH="2",
+                                    ASAN_OPTIONS="detect_leaks=0:exitcode=86"),
                        stdin=nothing, stdout=slave, stderr=slave, timeout=60)
     os.close(slave)
     os.close(master)
