@@ -9,10 +9,12 @@
 //   falcon_match first [from=3] [to=6]
 //       falcon (default level) moving first from the empty board against
 //       every player of the ladder, as either colour.
-//   falcon_match ladder [size=9] [games=20] [from=2] [to=6] [openings=0]
+//   falcon_match ladder [size=9] [games=20] [from=2] [to=6] [openings=0] [threads=1]
 //       each level against the level below it, colours and first move
 //       alternating; with openings=1, side 1's first stone drawn for each
-//       pair of games and each level playing each colour.
+//       pair of games and each level playing each colour; threads=0 gives
+//       both levels the game's default threads. The upper level's mean
+//       playouts per move are shown.
 //   falcon_match uct [size=9] [playouts=2000] [rave=1] [solver=1] [wins=1] [bridges=1]
 //       falcon against the plain UCT search at the same playouts: every
 //       opening cell played once with each colour. With a knowledge switched
@@ -69,6 +71,8 @@ struct game_result {
     int moves = 0;
     double longest_ms = 0; // falcon's longest move
     int longest_limit = 0; // its limit
+    long playouts[3] = {0, 0, 0};  // falcon's playouts by side
+    int searches[3] = {0, 0, 0};   // falcon's moves by side
 };
 
 void prepare(const contender &c) {
@@ -112,9 +116,13 @@ game_result play(int n, const contender *by_side[3], int first_side, unsigned se
         const double start = clock_ms();
         const int placed = c.move(side, last_col, last_row);
         const double took = clock_ms() - start;
-        if (c.move == falcon_move && took > result.longest_ms) {
-            result.longest_ms = took;
-            result.longest_limit = falcon_think_ms();
+        if (c.move == falcon_move) {
+            result.playouts[side] += falcon_last_search.playouts;
+            result.searches[side]++;
+            if (took > result.longest_ms) {
+                result.longest_ms = took;
+                result.longest_limit = falcon_think_ms();
+            }
         }
         if (!placed) {
             result.winner = 3 - side;
@@ -215,9 +223,12 @@ int run_ladder(int argc, char **argv) {
     // games, each level playing each colour after it; the first mover's
     // advantage then decides less.
     const int openings = arg_int(argc, argv, "openings", 0);
+    const int threads = arg_int(argc, argv, "threads", 1);
     for (int level = from; level <= to; level++) {
-        const contender upper = falcon_at(level);
-        const contender lower = falcon_at(level - 1);
+        const contender upper = falcon_at(level, threads);
+        const contender lower = falcon_at(level - 1, threads);
+        long upper_playouts = 0;
+        int upper_searches = 0;
         int won = 0;
         int won_first = 0;
         int games_first = 0;
@@ -231,13 +242,17 @@ int run_ladder(int argc, char **argv) {
             const int opening = openings ? (cell / n + 1) * 100 + cell % n + 1 : -1;
             const game_result r = play(n, by_side, first, static_cast<unsigned>(3000 + g), opening);
             won += r.winner == uside;
+            upper_playouts += r.playouts[uside];
+            upper_searches += r.searches[uside];
             if (first == uside) {
                 games_first++;
                 won_first += r.winner == uside;
             }
         }
-        std::printf("ladder size %d%s: level %d beat level %d in %d of %d games (%d of %d moving first)\n", n,
-                    openings ? " with drawn openings" : "", level, level - 1, won, games, won_first, games_first);
+        std::printf("ladder size %d%s: level %d beat level %d in %d of %d games (%d of %d moving first); "
+                    "level %d: %ld playouts a move\n",
+                    n, openings ? " with drawn openings" : "", level, level - 1, won, games, won_first, games_first,
+                    level, upper_searches ? upper_playouts / upper_searches : 0L);
         std::fflush(stdout);
     }
     return 0;

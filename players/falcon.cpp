@@ -73,7 +73,7 @@ int falcon_move(int side, int last_col, int last_row) {
     // clock has run out (measured: up to 90 ms at a load of 8 on 2 cores).
     const int think = falcon_think_ms();
     limits.time_ms = think - (think / 10 < 100 ? think / 10 : 100);
-    limits.threads = falcon_threads();
+    limits.threads = limits.playouts > 0 ? 1 : falcon_threads();
     limits.seed = rng_next(&falcon_seed_state);
     limits.progress = show_progress;
     falcon_last_search = run_search(&position, side, last_stone, limits);

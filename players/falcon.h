@@ -13,7 +13,8 @@
 // --think is not given.
 constexpr int FALCON_DEFAULT_LEVEL = 5;
 constexpr int FALCON_DEFAULT_THINK_MS = 1000;
-// Search threads when --threads is not given: one per core, at most this.
+// Search threads of the top level when --threads is not given: one per
+// core, at most this.
 constexpr int FALCON_MOST_DEFAULT_THREADS = 4;
 
 extern int falcon_fresh;                 // 1 until the first call seeds the player
@@ -26,8 +27,10 @@ extern long falcon_playouts_override;
 // The playout budget of a level, 1..MAX_LEVEL: 0 for the top level, which
 // searches until the time limit.
 long falcon_level_playouts(int level);
-// The level, the time limit in milliseconds and the threads this move uses,
-// from the options or the defaults.
+// The level, the time limit in milliseconds and the threads of a search on
+// the clock, from the options or the defaults. A search with a playout
+// budget (every level below the top) grows one tree in one thread, so that a
+// level plays the same game on every machine when the seed is given.
 int falcon_level();
 int falcon_think_ms();
 int falcon_threads();

@@ -45,12 +45,27 @@ empty_cells root_empties;
 int root_to_move = 1;
 int root_last_stone = -1;
 
-// The shared search state, under the tree's lock.
-long playouts_begun = 0;
-long playouts_done = 0;
+// One tree per thread (root parallelism): thread i grows tree i alone in
+// its own slice of the arena, under its own lock, which the calling thread
+// takes only to read the tree's root; the roots' children are summed when
+// the move is chosen. A lock no other thread wants costs next to nothing,
+// where one lock for a shared tree made two threads slower than one.
+struct search_tree {
+    int base;       // arena index of the root; the slice begins there
+    int limit;      // one past the slice's last node
+    int used;       // one past the last node taken
+    int full;       // the slice ran out
+    long done;      // playouts recorded in this tree
+};
+static_assert(MOST_TREES >= MAX_THREADS, "a lock for every tree");
+search_tree trees[MAX_THREADS];
+int tree_count = 1;
+
+// The shared search state.
+std::atomic<long> playouts_begun{0};  // against the budget
 long playout_budget = 0;
-int arena_full = 0;
-std::atomic<int> search_stop{0};
+std::atomic<int> search_halt{0};  // a root proven or a slice full: no playout begins
+std::atomic<int> search_stop{0};  // out of time: no playout begins or is recorded
 
 // The worker threads: created once, they wait for the next search. Under the
 // pool's lock.
@@ -64,12 +79,12 @@ int threads_started = 0;   // worker threads created so far
 // children, so that the arena lasts.
 unsigned expansion_threshold(int empties) { return static_cast<unsigned>(2 + empties / 48); }
 
-// Takes count nodes from the arena; -1 when it is full.
-int take_nodes(int count) {
-    if (search_arena_used + count > search_arena_limit)
+// Takes count nodes from the tree's slice; -1 when it is full.
+int take_nodes(search_tree *t, int count) {
+    if (count > t->limit - t->used)
         return -1;
-    const int first = search_arena_used;
-    search_arena_used += count;
+    const int first = t->used;
+    t->used += count;
     return first;
 }
 
@@ -84,9 +99,9 @@ void init_node(tree_node *node, int move, int proof) {
     node->rave_wins = 0;
 }
 
-// Gives the node its children for the position b with side to play.
-// Returns 0 when the arena is full.
-int expand(int index, const fast_board *b, int side) {
+// Gives the node of tree t its children for the position b with side to
+// play. Returns 0 when the tree's slice is full.
+int expand(search_tree *t, int index, const fast_board *b, int side) {
     int cells[FAST_CELLS];
     int count = 0;
     int child_proof = 0;
@@ -117,7 +132,7 @@ int expand(int index, const fast_board *b, int side) {
     }
     if (count == 0)
         return 1;  // a full board: a leaf
-    const int first = take_nodes(count);
+    const int first = take_nodes(t, count);
     if (first < 0)
         return 0;
     for (int i = 0; i < count; i++)
@@ -210,27 +225,37 @@ void record_result(const int *path, int depth, int winner, const fast_board *b) 
     }
 }
 
-// One playout: down the tree (under the lock), out to the end of the board
-// (without it), and its result back up (under the lock). Returns 0 when the
-// search is to stop.
-int search_once(search_worker *w) {
+// One playout of worker i in tree i: down the tree, out to the end of the
+// board (without the tree's lock), and its result back up. Returns 0 when
+// the search is to stop.
+int search_once(int i) {
+    search_worker *w = &workers[i];
+    search_tree *t = &trees[i];
+    const int root = t->base;
     int depth = 0;
     int winner = 0;
     {
-        tree_lock_take();
-        if (search_stop.load(std::memory_order_relaxed) || arena_full || search_arena[0].proof != 0 ||
-            (playout_budget > 0 && playouts_begun >= playout_budget)) {
-            tree_lock_give();
+        tree_lock_take(i);
+        if (search_stop.load(std::memory_order_relaxed) || search_halt.load(std::memory_order_relaxed)) {
+            tree_lock_give(i);
             return 0;
         }
-        playouts_begun++;
+        if (t->full || search_arena[root].proof != 0) {
+            search_halt.store(1);  // the other trees stop too
+            tree_lock_give(i);
+            return 0;
+        }
+        if (playout_budget > 0 && playouts_begun.fetch_add(1) >= playout_budget) {
+            tree_lock_give(i);
+            return 0;
+        }
         std::memcpy(&w->board, &root_board, sizeof root_board);
         std::memcpy(&w->empties, &root_empties, sizeof root_empties);
-        int index = 0;
+        int index = root;
         int side = root_to_move;
         int last = root_last_stone;
-        w->path[0] = 0;
-        search_arena[0].visits++;
+        w->path[0] = root;
+        search_arena[root].visits++;
         for (;;) {
             tree_node *node = &search_arena[index];
             if (node->proof != 0) {
@@ -242,8 +267,8 @@ int search_once(search_worker *w) {
             if (node->child_count == 0) {
                 if (depth > 0 && node->visits < expansion_threshold(w->empties.count))
                     break;
-                if (!expand(index, &w->board, side)) {
-                    arena_full = 1;
+                if (!expand(t, index, &w->board, side)) {
+                    t->full = 1;
                     break;
                 }
                 if (node->proof != 0)
@@ -269,52 +294,43 @@ int search_once(search_worker *w) {
             w->playout_side = side;  // the playout runs outside the lock
             w->playout_last = last;
         }
-        tree_lock_give();
+        tree_lock_give(i);
     }
     if (winner == 0) {
         winner = fast_playout(&w->board, &w->empties, w->playout_side, w->playout_last, search_use_bridges,
                               &w->rng);
     }
-    tree_lock_take();
+    tree_lock_take(i);
     // After the clock stopped the search, its move is chosen: a playout that
     // comes back late is dropped.
     if (search_stop.load(std::memory_order_relaxed)) {
-        tree_lock_give();
+        tree_lock_give(i);
         return 0;
     }
     record_result(w->path, depth, winner, &w->board);
-    playouts_done++;
-    tree_lock_give();
+    t->done++;
+    tree_lock_give(i);
     return 1;
 }
 
-// The cell the search would play now: a proven win; else the most visited
-// child not proven lost; else the most visited child.
-int best_root_cell() {
-    const tree_node *root = &search_arena[0];
-    int best = -1;
-    unsigned best_visits = 0;
-    int fallback = -1;
-    unsigned fallback_visits = 0;
-    for (int i = 0; i < root->child_count; i++) {
-        const tree_node *child = &search_arena[root->first_child + i];
-        if (child->proof > 0)
-            return child->move;
-        if (fallback < 0 || child->visits > fallback_visits) {
-            fallback = child->move;
-            fallback_visits = child->visits;
-        }
-        if (child->proof == 0 && (best < 0 || child->visits > best_visits)) {
-            best = child->move;
-            best_visits = child->visits;
-        }
+// What the trees' roots say together, with every tree's lock held.
+root_summary summarize_roots() {
+    int roots[MAX_THREADS] = {};
+    for (int i = 0; i < tree_count; i++) {
+        tree_lock_take(i);  // workers take only their own: no order to fear
+        roots[i] = trees[i].base;
     }
-    return best >= 0 ? best : fallback;
+    root_summary s = sum_roots(roots, tree_count);
+    for (int i = 0; i < tree_count; i++) {
+        s.playouts += trees[i].done;
+        s.full |= trees[i].full;
+        tree_lock_give(i);
+    }
+    return s;
 }
 
 void worker_search(int index) {
-    search_worker *w = &workers[index];
-    while (!search_stop.load(std::memory_order_relaxed) && search_once(w)) {
+    while (!search_stop.load(std::memory_order_relaxed) && search_once(index)) {
     }
 }
 
@@ -358,6 +374,53 @@ void start_workers(int threads) {
 
 }  // namespace
 
+root_summary sum_roots(const int *roots, int count) {
+    static unsigned visits[FAST_CELLS];
+    static signed char lost[FAST_CELLS];  // proven lost in some tree
+    static int order[FAST_CELLS];         // cells in the order the roots list them
+    static int slot[FAST_CELLS];          // a cell's place in order, -1 for none
+    for (int c = 0; c < FAST_CELLS; c++)
+        slot[c] = -1;
+    int cells = 0;
+    root_summary s{-1, 0, 0, 0};
+    int won = -1;
+    for (int i = 0; i < count; i++) {
+        const tree_node *root = &search_arena[roots[i]];
+        if (root->proof != 0)
+            s.proof = root->proof;
+        for (int c = 0; c < root->child_count; c++) {
+            const tree_node *child = &search_arena[root->first_child + c];
+            int k = slot[child->move];
+            if (k < 0) {
+                k = slot[child->move] = cells++;
+                order[k] = child->move;
+                visits[k] = 0;
+                lost[k] = 0;
+            }
+            visits[k] += child->visits;
+            if (child->proof > 0 && won < 0)
+                won = child->move;
+            if (child->proof < 0)
+                lost[k] = 1;
+        }
+    }
+    if (won >= 0) {
+        s.cell = won;
+        return s;
+    }
+    int best = -1;
+    int fallback = -1;
+    for (int k = 0; k < cells; k++) {
+        if (fallback < 0 || visits[k] > visits[fallback])
+            fallback = k;
+        if (!lost[k] && (best < 0 || visits[k] > visits[best]))
+            best = k;
+    }
+    const int pick = best >= 0 ? best : fallback;
+    s.cell = pick >= 0 ? order[pick] : -1;
+    return s;
+}
+
 search_result run_search(const fast_board *b, int to_move, int last_stone, const search_limits &limits) {
     const double start = clock_ms();
     search_result result{};
@@ -379,15 +442,26 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     search_arena_used = 0;
     if (search_arena_limit > ARENA_NODES || search_arena_limit < 1)
         search_arena_limit = ARENA_NODES;
-    take_nodes(1);
-    init_node(&search_arena[0], -1, 0);
-    playouts_begun = 0;
-    playouts_done = 0;
-    playout_budget = limits.playouts;
-    arena_full = 0;
-    search_stop.store(0);
-    for (int i = 0; i < threads; i++)
+    // Each tree's slice holds its root and at least one expansion.
+    if (threads > search_arena_limit / (FAST_CELLS + 1))
+        threads = search_arena_limit / (FAST_CELLS + 1) < 1 ? 1 : search_arena_limit / (FAST_CELLS + 1);
+    tree_count = threads;
+    const int slice = search_arena_limit / threads;
+    for (int i = 0; i < threads; i++) {
+        search_tree *t = &trees[i];
+        t->base = i * slice;
+        t->limit = i + 1 == threads ? search_arena_limit : (i + 1) * slice;
+        t->used = t->base;
+        t->full = 0;
+        t->done = 0;
+        take_nodes(t, 1);
+        init_node(&search_arena[t->base], -1, 0);
         workers[i].rng = rng_seeded(limits.seed + 0x1000193ULL * static_cast<std::uint64_t>(i));
+    }
+    playouts_begun.store(0);
+    playout_budget = limits.playouts;
+    search_halt.store(0);
+    search_stop.store(0);
 
     if (threads > 1) {
         start_workers(threads);
@@ -402,9 +476,8 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     // The calling thread searches too, and keeps the clock.
     const double limit = static_cast<double>(limits.time_ms);
     double next_progress = PROGRESS_AFTER_MS;
-    search_worker *w = &workers[0];
     bool out_of_time = false;
-    while (search_once(w)) {
+    while (search_once(0)) {
         const double elapsed = clock_ms() - start;
         if (limits.time_ms > 0 && elapsed >= limit) {
             out_of_time = true;
@@ -412,35 +485,30 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
         }
         if (limits.progress != nullptr && elapsed >= next_progress) {
             next_progress = elapsed + PROGRESS_EVERY_MS;
-            long done = 0;
-            int cell = -1;
-            tree_lock_take();
-            done = playouts_done;
-            cell = best_root_cell();
-            tree_lock_give();
-            limits.progress(done, cell, &root_board);
+            const root_summary now = summarize_roots();
+            limits.progress(now.playouts, now.cell, &root_board);
         }
     }
-    // Out of time, the move is chosen at once, under the tree's lock: a
-    // worker that is not given the processor soon does not make the move
-    // late. Otherwise (budget, proof, full arena) the workers are about to
-    // stop and their last playouts count.
+    // Out of time, the move is chosen at once: a playout that comes back
+    // later is dropped, so a worker that is not given the processor soon
+    // does not make the move late. Otherwise (budget, proof, full slice) the
+    // workers are about to stop and their last playouts count.
     if (out_of_time) {
-        tree_lock_take();
         search_stop.store(1);
-        tree_lock_give();
     } else {
+        search_halt.store(1);
         if (threads > 1)
             wait_for_workers();  // each stops at its next playout's start
         search_stop.store(1);
     }
 
-    tree_lock_take();
-    result.cell = best_root_cell();
-    result.playouts = playouts_done;
-    result.proven = -search_arena[0].proof;
-    result.arena_full = arena_full;
-    tree_lock_give();
+    const root_summary summary = summarize_roots();
+    result.cell = summary.cell;
+    result.playouts = summary.playouts;
+    result.proven = -summary.proof;
+    result.arena_full = summary.full;
+    for (int i = 0; i < tree_count; i++)
+        search_arena_used += trees[i].used - trees[i].base;
     result.elapsed_ms = static_cast<long>(clock_ms() - start);
     return result;
 }
@@ -450,10 +518,15 @@ void reset_search() {
         wait_for_workers();
     search_arena_used = 0;
     search_arena_limit = ARENA_NODES;
-    playouts_begun = 0;
-    playouts_done = 0;
-    arena_full = 0;
+    tree_count = 1;
+    trees[0] = search_tree{0, ARENA_NODES, 0, 0, 0};
+    playouts_begun.store(0);
+    search_halt.store(0);
     search_stop.store(0);
 }
 
 int search_threads_started() { return threads_started; }
+
+int search_tree_count() { return tree_count; }
+
+int search_tree_root(int tree) { return tree >= 0 && tree < tree_count ? trees[tree].base : -1; }

@@ -2,8 +2,9 @@
 // over the whole board, its tree in one fixed arena of nodes, with
 // all-moves-as-first (RAVE) statistics, moves that win at once and moves that
 // stop such a win, and won and lost positions proven and propagated up the
-// tree. Several threads share one tree; with one thread and one seed the
-// search is exactly repeatable.
+// tree. Each thread grows a tree of its own in its own slice of the arena,
+// and the roots are summed to choose the move; with one thread and one seed
+// the search is exactly repeatable.
 #ifndef HEXGAME_PLAYERS_FALCON_SEARCH_H
 #define HEXGAME_PLAYERS_FALCON_SEARCH_H
 
@@ -61,6 +62,19 @@ struct search_result {
     long elapsed_ms;  // time the search took
 };
 
+// What the roots of trees (their arena indices) say together: the cell to
+// play is one proven won in any tree; else the cell with the most visits,
+// summed over the trees, that no tree proved lost; else the most visited
+// cell; -1 when no root has children. proof is a root's proof, if any tree
+// has one, for the side that is not to move; playouts and full are left 0.
+struct root_summary {
+    int cell;
+    long playouts;
+    int proof;
+    int full;
+};
+root_summary sum_roots(const int *roots, int count);
+
 // Searches the position b with side to_move to play; last_stone is the other
 // side's stone placed last (-1 for none).
 search_result run_search(const fast_board *b, int to_move, int last_stone, const search_limits &limits);
@@ -71,5 +85,10 @@ void reset_search();
 
 // How many threads were started so far (for the README's account and tests).
 int search_threads_started();
+
+// The trees of the last search (one per thread) and the arena index of each
+// one's root.
+int search_tree_count();
+int search_tree_root(int tree);
 
 #endif

@@ -16,7 +16,7 @@
 namespace {
 
 int ready = 0;
-mtx_t tree_mutex;
+mtx_t tree_mutex[MOST_TREES];
 mtx_t pool_mutex;
 cnd_t begin_signal;
 cnd_t idle_signal;
@@ -42,7 +42,8 @@ void threads_ready() {
     if (ready)
         return;
     ready = 1;
-    mtx_init(&tree_mutex, mtx_plain);
+    for (mtx_t &m : tree_mutex)
+        mtx_init(&m, mtx_plain);
     mtx_init(&pool_mutex, mtx_plain);
     cnd_init(&begin_signal);
     cnd_init(&idle_signal);
@@ -59,8 +60,8 @@ void thread_start(void (*body)(int), int index) {
         thrd_detach(thread);
 }
 
-void tree_lock_take() { mtx_lock(&tree_mutex); }
-void tree_lock_give() { mtx_unlock(&tree_mutex); }
+void tree_lock_take(int tree) { mtx_lock(&tree_mutex[tree]); }
+void tree_lock_give(int tree) { mtx_unlock(&tree_mutex[tree]); }
 void pool_lock_take() { mtx_lock(&pool_mutex); }
 void pool_lock_give() { mtx_unlock(&pool_mutex); }
 void pool_wait_begin() { cnd_wait(&begin_signal, &pool_mutex); }
@@ -83,7 +84,7 @@ double clock_ms() {
 
 namespace {
 
-std::mutex tree_mutex;
+std::mutex tree_mutex[MOST_TREES];
 std::mutex pool_mutex;
 std::condition_variable begin_signal;
 std::condition_variable idle_signal;
@@ -101,8 +102,8 @@ void threads_ready() {}
 
 void thread_start(void (*body)(int), int index) { std::thread(body, index).detach(); }
 
-void tree_lock_take() { tree_mutex.lock(); }
-void tree_lock_give() { tree_mutex.unlock(); }
+void tree_lock_take(int tree) { tree_mutex[tree].lock(); }
+void tree_lock_give(int tree) { tree_mutex[tree].unlock(); }
 void pool_lock_take() { pool_mutex.lock(); }
 void pool_lock_give() { pool_mutex.unlock(); }
 void pool_wait_begin() { wait_holding(begin_signal); }

@@ -13,9 +13,10 @@ void threads_ready();
 // Starts a thread running body(index) that is never joined.
 void thread_start(void (*body)(int), int index);
 
-// The lock of the search tree.
-void tree_lock_take();
-void tree_lock_give();
+// The locks of the search trees, one per tree (0 .. MOST_TREES - 1).
+constexpr int MOST_TREES = 64;
+void tree_lock_take(int tree);
+void tree_lock_give(int tree);
 
 // The lock of the thread pool, with its two signals: "a search begins" and
 // "every worker has finished". The waits are made holding the pool's lock.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,12 +32,13 @@ void set_game_board(const solver_position &p) {
         board[i / p.n + 1][i % p.n + 1] = p.cells[i];
 }
 
-// Falcon's move on position p for to_move, at a level, one thread, seeded:
-// the cell (row * n + column, 0-based) where it placed, -1 when it gave up.
-int falcon_cell(const solver_position &p, int to_move, int level, unsigned seed = 7) {
+// Falcon's move on position p for to_move, at a level, seeded, with one
+// thread unless said: the cell (row * n + column, 0-based) where it placed,
+// -1 when it gave up.
+int falcon_cell(const solver_position &p, int to_move, int level, unsigned seed = 7, int threads = 1) {
     set_game_board(p);
     option_level = level;
-    option_threads = 1;
+    option_threads = threads;
     option_seed_given = 1;
     option_seed = seed;
     reset_falcon();
@@ -303,14 +305,14 @@ std::vector<side_position> random_positions(int n, int least_stones, int wanted,
 
 // Checks falcon's move in every position the side to move can win: the move
 // keeps the win. Returns the positions checked.
-int check_keeps_win(const std::vector<side_position> &positions, int level) {
+int check_keeps_win(const std::vector<side_position> &positions, int level, int threads = 1) {
     int checked = 0;
     for (const side_position &sp : positions) {
         if (!solver_side_wins(sp.p, sp.to_move))
             continue;
         checked++;
         const std::vector<int> good = solver_winning_moves(sp.p, sp.to_move);
-        const int cell = falcon_cell(sp.p, sp.to_move, level);
+        const int cell = falcon_cell(sp.p, sp.to_move, level, 7, threads);
         if (std::find(good.begin(), good.end(), cell) == good.end()) {
             std::string rows;
             for (int i = 0; i < sp.p.n * sp.p.n; i++)
@@ -329,6 +331,15 @@ TEST_F(FalconTest, KeepsTheWinInEveryWonPositionOf3x3) {
 TEST_F(FalconTest, KeepsTheWinInRandomWonPositionsOf4x4) {
     const int checked = check_keeps_win(random_positions(4, 0, 50, 41), FALCON_DEFAULT_LEVEL);
     EXPECT_GT(checked, 15);
+}
+
+// The top level on the clock with three trees, one per thread: a move proven
+// lost in any tree is never chosen, and a proof in any tree is played.
+TEST_F(FalconTest, KeepsTheWinWithATreePerThread) {
+    option_think_ms = 300;
+    const int checked = check_keeps_win(random_positions(4, 2, 30, 43), MAX_LEVEL, 3);
+    EXPECT_GT(checked, 8);
+    EXPECT_EQ(search_tree_count(), 3);
 }
 
 TEST_F(FalconTest, KeepsTheWinInRandomWonPositionsOf5x5) {
@@ -388,24 +399,143 @@ TEST_F(FalconTest, AFullArenaStopsTheSearchWithALegalMove) {
     EXPECT_EQ(board[last_row][last_col], 1);
 }
 
+// A budget shared by trees, one per thread, each in its own slice of the
+// arena: every playout is counted once, in one tree.
 TEST_F(FalconTest, SearchesWithSeveralThreadsCountEveryPlayout) {
     solver_position p;
     p.n = 8;
     p.cells.assign(64, 0);
     set_game_board(p);
-    option_level = 3;
+    fast_board b;
+    fast_copy_game(&b);
+    for (int threads : {2, 3}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        search_limits limits{};
+        limits.playouts = 3000;
+        limits.threads = threads;
+        limits.seed = 5;
+        const search_result r = run_search(&b, 2, -1, limits);
+        EXPECT_EQ(r.playouts, 3000);
+        EXPECT_GE(r.cell, 0);
+        EXPECT_EQ(b.cell[r.cell], FAST_EMPTY);
+        EXPECT_GE(search_threads_started(), threads - 1);
+        ASSERT_EQ(search_tree_count(), threads);
+        unsigned roots = 0;
+        for (int t = 0; t < threads; t++) {
+            const int root = search_tree_root(t);
+            EXPECT_EQ(root, t * (ARENA_NODES / threads));
+            const tree_node *node = &search_arena[root];
+            roots += node->visits;
+            // The root's visits are its children's, less the visits that
+            // ended at the root itself (none on an empty board).
+            unsigned children = 0;
+            for (int i = 0; i < node->child_count; i++) {
+                const tree_node *child = &search_arena[node->first_child + i];
+                children += child->visits;
+                EXPECT_GT(node->first_child + i, root);
+                if (t + 1 < threads) {
+                    EXPECT_LT(node->first_child + i, search_tree_root(t + 1));
+                }
+            }
+            EXPECT_GT(node->visits, 0u);
+            EXPECT_EQ(children, node->visits);
+        }
+        EXPECT_EQ(roots, 3000u);
+    }
+}
+
+// The move chosen from several trees, on roots written by hand into the
+// arena: each root lists its children as cell:visits:proof.
+struct root_case {
+    const char *what;
+    std::vector<std::vector<std::array<int, 3>>> trees;
+    std::vector<int> root_proofs;
+    int cell;   // expected
+    int proof;  // expected
+};
+
+TEST_F(FalconTest, TheMoveFromSeveralTreesHeedsEveryTreesVisitsAndProofs) {
+    const std::vector<root_case> cases = {
+        {"visits are summed over the trees", {{{10, 100, 0}, {11, 90, 0}}, {{10, 10, 0}, {11, 30, 0}}}, {0, 0}, 11, 0},
+        {"children listed in another order", {{{10, 100, 0}, {11, 90, 0}}, {{11, 30, 0}, {10, 10, 0}}}, {0, 0}, 11, 0},
+        {"a cell lost in one tree is not played", {{{10, 100, 0}, {11, 50, 0}}, {{10, 200, -1}, {11, 60, 0}}},
+         {0, 0}, 11, 0},
+        {"a cell won in a later tree is played", {{{10, 500, 0}, {11, 10, 0}}, {{10, 400, 0}, {11, 3, 1}}},
+         {0, -1}, 11, -1},
+        {"every cell lost somewhere: the most visited", {{{10, 100, -1}, {11, 50, 0}}, {{10, 100, 0}, {11, 60, -1}}},
+         {0, 0}, 10, 0},
+        {"a tree not yet grown counts nothing", {{}, {{12, 5, 0}, {13, 7, 0}}, {}}, {0, 1, 0}, 13, 1},
+        {"no tree grown", {{}, {}}, {0, 0}, -1, 0},
+    };
+    for (const root_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int roots[8];
+        int next = 0;
+        for (std::size_t t = 0; t < c.trees.size(); t++) {
+            roots[t] = next;
+            tree_node *root = &search_arena[next];
+            *root = tree_node{};
+            root->move = -1;
+            root->proof = static_cast<signed char>(c.root_proofs[t]);
+            root->first_child = next + 1;
+            root->child_count = static_cast<unsigned short>(c.trees[t].size());
+            for (std::size_t i = 0; i < c.trees[t].size(); i++) {
+                tree_node *child = &search_arena[next + 1 + static_cast<int>(i)];
+                *child = tree_node{};
+                child->first_child = -1;
+                child->move = static_cast<short>(c.trees[t][i][0]);
+                child->visits = static_cast<unsigned>(c.trees[t][i][1]);
+                child->proof = static_cast<signed char>(c.trees[t][i][2]);
+            }
+            next += 1 + static_cast<int>(c.trees[t].size());
+        }
+        const root_summary got = sum_roots(roots, static_cast<int>(c.trees.size()));
+        EXPECT_EQ(got.cell, c.cell);
+        EXPECT_EQ(got.proof, c.proof);
+    }
+}
+
+// Levels below the top are a playout budget in one tree whatever --threads
+// says, so a seed repeats their game on any machine; the top level on the
+// clock grows a tree per thread.
+TEST_F(FalconTest, OnlyTheTopLevelSpreadsOverThreads) {
+    solver_position p;
+    p.n = 7;
+    p.cells.assign(49, 0);
+    set_game_board(p);
     option_threads = 2;
-    reset_falcon();
-    ASSERT_EQ(falcon_move(2, 0, 0), 1);
-    EXPECT_EQ(falcon_last_search.playouts, falcon_level_playouts(3));
-    EXPECT_EQ(search_arena[0].visits, static_cast<unsigned>(falcon_last_search.playouts));
-    EXPECT_GE(search_threads_started(), 1);
-    // The root's visits are its children's, less the visits that ended at
-    // the root itself (none on an empty board).
-    unsigned children = 0;
-    for (int i = 0; i < search_arena[0].child_count; i++)
-        children += search_arena[search_arena[0].first_child + i].visits;
-    EXPECT_EQ(children, search_arena[0].visits);
+    option_think_ms = 100;
+    for (int level = 1; level <= MAX_LEVEL; level++) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        option_level = level;
+        reset_falcon();
+        set_game_board(p);
+        ASSERT_EQ(falcon_move(1, 0, 0), 1);
+        EXPECT_EQ(search_tree_count(), level == MAX_LEVEL ? 2 : 1);
+    }
+}
+
+// A small arena shared by two trees: each stops at its own slice's end, and
+// the search still plays a legal move.
+TEST_F(FalconTest, AFullSliceStopsEveryTree) {
+    solver_position p;
+    p.n = 9;
+    p.cells.assign(81, 0);
+    set_game_board(p);
+    fast_board b;
+    fast_copy_game(&b);
+    search_arena_limit = 2000;
+    search_limits limits{};
+    limits.playouts = 100000;
+    limits.threads = 2;
+    limits.seed = 9;
+    const search_result r = run_search(&b, 1, -1, limits);
+    EXPECT_EQ(search_tree_count(), 2);
+    EXPECT_TRUE(r.arena_full);
+    EXPECT_LT(r.playouts, 100000);
+    EXPECT_LE(search_arena_used, 2000);
+    ASSERT_GE(r.cell, 0);
+    EXPECT_EQ(b.cell[r.cell], FAST_EMPTY);
 }
 
 TEST_F(FalconTest, ResetPutsThePlayerBackToItsFirstCall) {

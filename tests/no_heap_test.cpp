@@ -158,9 +158,9 @@ TEST(NoHeap, AProtocolSessionAllocatesNothing) {
     }
 }
 
-// The tree search player: with one thread it allocates nothing; with two,
-// the one worker thread it starts at its first search is all, so a game of
-// six moves allocates exactly what a game of one move does.
+// The tree search player: with one thread it allocates nothing; with two
+// (the top level), the one worker thread it starts at its first search is
+// all, so a game of six moves allocates exactly what a game of one move does.
 TEST(NoHeap, FalconsHeapUseDoesNotGrowWithTheMoves) {
     std::string why;
     if (!valgrind_usable(why))
@@ -171,7 +171,9 @@ TEST(NoHeap, FalconsHeapUseDoesNotGrowWithTheMoves) {
         six_moves += std::to_string(col) + "a\n";  // a cell the player took is refused and the next one tried
     six_moves += "-1a\n";
     const std::vector<std::string> one_thread = {"--opponent=falcon", "--level=2", "--threads=1", "--seed=4", "9"};
-    const std::vector<std::string> two_threads = {"--opponent=falcon", "--level=2", "--threads=2", "--seed=4", "9"};
+    // Only the top level, on the clock, searches with more than one thread.
+    const std::vector<std::string> two_threads = {"--opponent=falcon", "--level=6", "--think=0.05", "--threads=2",
+                                                  "--seed=4", "9"};
 
     counted_run single = run_counted(program, one_thread, six_moves);
     EXPECT_EQ(single.run.exit_status, 1) << single.log;
