@@ -44,7 +44,7 @@ USAGE = (
     "  --opponent=名前  相手のコンピュータ：kestrel（既定）、random、falcon\n"
     "  --level=N       falcon の強さ、1～6（既定 5）。6 は考える時間いっぱいまで読みます\n"
     "  --think=秒      falcon が一手に使う時間の上限（既定 1 秒、例 0.5）\n"
-    "  --threads=N     falcon の探索スレッド数（既定はコアの数、最大 4）\n"
+    "  --threads=N     レベル 6 の falcon の探索スレッド数（既定はコアの数、最大 4）\n"
     "  --seed=N        乱数の種。同じ種と同じ手なら同じ対局になります\n"
     "  --color=いつ    石の色：auto（既定、端末のときだけ）、always、never\n"
     "  --htp           エンジンのプロトコルで話す（盤のプログラムから使う）\n"
