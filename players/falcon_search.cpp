@@ -321,11 +321,14 @@ root_summary summarize_roots() {
         roots[i] = trees[i].base;
     }
     root_summary s = sum_roots(roots, tree_count);
+    int used = 0;
     for (int i = 0; i < tree_count; i++) {
         s.playouts += trees[i].done;
         s.full |= trees[i].full;
+        used += trees[i].used - trees[i].base;
         tree_lock_give(i);
     }
+    search_arena_used = used;
     return s;
 }
 
@@ -507,8 +510,6 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     result.playouts = summary.playouts;
     result.proven = -summary.proof;
     result.arena_full = summary.full;
-    for (int i = 0; i < tree_count; i++)
-        search_arena_used += trees[i].used - trees[i].base;
     result.elapsed_ms = static_cast<long>(clock_ms() - start);
     return result;
 }

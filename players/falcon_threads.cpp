@@ -80,36 +80,53 @@ double clock_ms() {
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace {
 
-std::mutex tree_mutex[MOST_TREES];
-std::mutex pool_mutex;
-std::condition_variable begin_signal;
-std::condition_variable idle_signal;
+// The locks and signals live in plain storage, built in place by
+// threads_ready and never destroyed: the worker threads still wait on the
+// signals when the program exits, and destroying a condition variable that
+// threads wait on is undefined (glibc's waits for them forever).
+alignas(std::mutex) unsigned char tree_mutex_bytes[MOST_TREES][sizeof(std::mutex)];
+alignas(std::mutex) unsigned char pool_mutex_bytes[sizeof(std::mutex)];
+alignas(std::condition_variable) unsigned char begin_signal_bytes[sizeof(std::condition_variable)];
+alignas(std::condition_variable) unsigned char idle_signal_bytes[sizeof(std::condition_variable)];
+std::mutex *tree_mutex[MOST_TREES];
+std::mutex *pool_mutex = nullptr;
+std::condition_variable *begin_signal = nullptr;
+std::condition_variable *idle_signal = nullptr;
 
 // Waits on signal with pool_mutex held before and after.
-void wait_holding(std::condition_variable &signal) {
-    std::unique_lock<std::mutex> hold(pool_mutex, std::adopt_lock);
-    signal.wait(hold);
+void wait_holding(std::condition_variable *signal) {
+    std::unique_lock<std::mutex> hold(*pool_mutex, std::adopt_lock);
+    signal->wait(hold);
     hold.release();
 }
 
 }  // namespace
 
-void threads_ready() {}
+void threads_ready() {
+    if (pool_mutex != nullptr)
+        return;
+    for (int i = 0; i < MOST_TREES; i++)
+        tree_mutex[i] = new (tree_mutex_bytes[i]) std::mutex;
+    pool_mutex = new (pool_mutex_bytes) std::mutex;
+    begin_signal = new (begin_signal_bytes) std::condition_variable;
+    idle_signal = new (idle_signal_bytes) std::condition_variable;
+}
 
 void thread_start(void (*body)(int), int index) { std::thread(body, index).detach(); }
 
-void tree_lock_take(int tree) { tree_mutex[tree].lock(); }
-void tree_lock_give(int tree) { tree_mutex[tree].unlock(); }
-void pool_lock_take() { pool_mutex.lock(); }
-void pool_lock_give() { pool_mutex.unlock(); }
+void tree_lock_take(int tree) { tree_mutex[tree]->lock(); }
+void tree_lock_give(int tree) { tree_mutex[tree]->unlock(); }
+void pool_lock_take() { pool_mutex->lock(); }
+void pool_lock_give() { pool_mutex->unlock(); }
 void pool_wait_begin() { wait_holding(begin_signal); }
-void pool_signal_begin() { begin_signal.notify_all(); }
+void pool_signal_begin() { begin_signal->notify_all(); }
 void pool_wait_idle() { wait_holding(idle_signal); }
-void pool_signal_idle() { idle_signal.notify_all(); }
+void pool_signal_idle() { idle_signal->notify_all(); }
 
 double clock_ms() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
