@@ -187,8 +187,9 @@ void BM_FalconPlayout(benchmark::State &state) {
 }
 BENCHMARK(BM_FalconPlayout)->Arg(11)->Arg(26);
 
-// The whole search from the empty board of size N, one thread, a fixed
-// budget of playouts: tree descent, expansion, playout, RAVE and proofs.
+// The whole search from the empty board of size N, a fixed budget of
+// playouts, with T threads (a tree each): tree descent, expansion, playout,
+// RAVE and proofs. Measured in wall time, so that the threads count.
 void BM_FalconSearch(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     const long budget = state.range(1);
@@ -196,7 +197,7 @@ void BM_FalconSearch(benchmark::State &state) {
     fast_setup(&b, n);
     search_limits limits{};
     limits.playouts = budget;
-    limits.threads = 1;
+    limits.threads = static_cast<int>(state.range(2));
     limits.seed = 3;
     long playouts = 0;
     for (auto _ : state) {
@@ -206,7 +207,13 @@ void BM_FalconSearch(benchmark::State &state) {
     state.counters["playouts/s"] = benchmark::Counter(static_cast<double>(playouts), benchmark::Counter::kIsRate);
     state.counters["nodes"] = search_arena_used;
 }
-BENCHMARK(BM_FalconSearch)->Args({11, 20000})->Args({26, 5000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FalconSearch)
+    ->Args({11, 20000, 1})
+    ->Args({11, 20000, 2})
+    ->Args({26, 5000, 1})
+    ->Args({26, 5000, 2})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
