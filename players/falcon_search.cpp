@@ -66,6 +66,7 @@ std::atomic<long> playouts_begun{0};  // against the budget
 long playout_budget = 0;
 std::atomic<int> search_halt{0};  // a root proven or a slice full: no playout begins
 std::atomic<int> search_stop{0};  // out of time: no playout begins or is recorded
+std::atomic<int> search_interrupted{0};  // a controller asked the search to stop
 
 // The worker threads: created once, they wait for the next search. Under the
 // pool's lock.
@@ -482,7 +483,7 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     bool out_of_time = false;
     while (search_once(0)) {
         const double elapsed = clock_ms() - start;
-        if (limits.time_ms > 0 && elapsed >= limit) {
+        if ((limits.time_ms > 0 && elapsed >= limit) || search_interrupted.load(std::memory_order_relaxed)) {
             out_of_time = true;
             break;
         }
@@ -513,6 +514,10 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     result.elapsed_ms = static_cast<long>(clock_ms() - start);
     return result;
 }
+
+void search_interrupt() { search_interrupted.store(1); }
+
+void search_interrupt_clear() { search_interrupted.store(0); }
 
 void reset_search() {
     if (threads_started > 0)

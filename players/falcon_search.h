@@ -79,6 +79,13 @@ root_summary sum_roots(const int *roots, int count);
 // side's stone placed last (-1 for none).
 search_result run_search(const fast_board *b, int to_move, int last_stone, const search_limits &limits);
 
+// Stops the search under way from any thread (a controller's interrupt): it
+// answers its best move so far at once. The request stays until it is
+// cleared, so a controller clears it before the search it may interrupt;
+// a search that meets it at its start answers after its first playout.
+void search_interrupt();
+void search_interrupt_clear();
+
 // Puts the search back to its state before the first search (the worker
 // threads, once started, stay and wait).
 void reset_search();
