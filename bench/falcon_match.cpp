@@ -46,6 +46,7 @@
 #include "players/random_player.h"
 #include "players/roster.h"
 #include "players/falcon_threads.h"
+#include "console/terminal.h"
 #include "tests/support/hex_solver.h"
 
 namespace {
@@ -113,9 +114,9 @@ game_result play(int n, const contender *by_side[3], int first_side, unsigned se
     for (;;) {
         const contender &c = *by_side[side];
         prepare(c);
-        const double start = clock_ms();
+        const double start = monotonic_ms();
         const int placed = c.move(side, last_col, last_row);
-        const double took = clock_ms() - start;
+        const double took = monotonic_ms() - start;
         if (c.move == falcon_move) {
             result.playouts[side] += falcon_last_search.playouts;
             result.searches[side]++;

@@ -10,6 +10,7 @@
 #include "core/game_course.h"
 #include "core/game_state.h"
 #include "core/options.h"
+#include "players/falcon_search.h"
 #include "players/lane_walk.h"
 #include "players/roster.h"
 #include "protocol/cells.h"
@@ -248,6 +249,7 @@ int do_undo(const command_line &line) {
     const course_move &move = course_moves[course_length];
     board[move.row][move.col] = EMPTY;
     side_walk[move.side] = walk_before_move[course_length];
+    search_forget();  // a game taken back starts the next search afresh
     return 1;
 }
 
