@@ -64,6 +64,28 @@ int falcon_threads() {
     return cores > FALCON_MOST_DEFAULT_THREADS ? FALCON_MOST_DEFAULT_THREADS : cores;
 }
 
+long falcon_clock_budget_ms(long left_ms, int stones_left, long byo_ms, int byo_stones, int empties) {
+    if (left_ms < 0)
+        left_ms = 0;
+    long budget;
+    if (stones_left > 0) {
+        budget = left_ms / stones_left;  // a byo-yomi period: an equal share each
+    } else {
+        // Main time: a share of what is left for this side's moves still to
+        // come (a Hex game rarely fills its board: a third of the empty
+        // cells, at least ten), then the byo-yomi's share on top of it.
+        const int moves = empties / 3 > 10 ? empties / 3 : 10;
+        budget = left_ms / moves;
+        if (byo_ms > 0) {
+            const int stones = byo_stones > 0 ? byo_stones : 1;
+            budget += byo_ms / stones;
+        } else if (budget > left_ms / 2) {
+            budget = left_ms / 2;
+        }
+    }
+    return budget > 1 ? budget : 1;
+}
+
 int falcon_move(int side, int last_col, int last_row) {
     if (falcon_fresh == 1) {
         falcon_fresh = 0;

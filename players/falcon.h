@@ -44,6 +44,14 @@ int falcon_threads();
 // time, less what stays in hand for a busy machine.
 long falcon_move_ms();
 
+// The time for one move from a controller's clock, in milliseconds: left_ms
+// is the time left on the clock; stones_left the moves it must cover (0 in
+// main time, then the game's remaining moves are estimated from the empty
+// cells); byo_ms and byo_stones the byo-yomi period that follows main time
+// (0 and 0 for none). Never more than half of a main time that is left, and
+// at least 1 ms.
+long falcon_clock_budget_ms(long left_ms, int stones_left, long byo_ms, int byo_stones, int empties);
+
 // The move function: 1 when it placed a stone, 0 when the board has no
 // empty cell.
 int falcon_move(int side, int last_col, int last_row);

@@ -725,6 +725,7 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     result.proven = -summary.proof;
     result.arena_full = summary.full;
     result.elapsed_ms = static_cast<long>(monotonic_ms() - start);
+    result.time_limit_ms = limits.time_ms;
     return result;
 }
 

@@ -79,6 +79,7 @@ struct search_result {
     long elapsed_ms;  // time the search took
     long kept_visits; // visits of the root taken over from the last search
     int stopped_early;  // the best move could no longer be overtaken
+    long time_limit_ms;  // the time the search was given, 0 for none
 };
 
 // What the roots of trees (their arena indices) say together: the cell to

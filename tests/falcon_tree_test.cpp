@@ -349,4 +349,31 @@ TEST_F(FalconTreeTest, ALevelPlaysTheSameGameBySeedOnTheLargestBoard) {
     EXPECT_EQ(quiet, busy);
 }
 
+// The time of a move from a controller's clock.
+TEST_F(FalconTreeTest, TheClockGivesEachMoveItsShare) {
+    struct clock_case {
+        const char *what;
+        long left_ms;
+        int stones;
+        long byo_ms;
+        int byo_stones;
+        int empties;
+        long expected;
+    };
+    const clock_case cases[] = {
+        {"main time over a third of the empty cells", 90000, 0, 0, 0, 120, 90000 / 40},
+        {"at least ten moves are kept for", 10000, 0, 0, 0, 12, 1000},
+        {"byo-yomi stones share their period", 30000, 5, 30000, 5, 50, 6000},
+        {"main time with a byo-yomi after it", 20000, 0, 30000, 10, 60, 20000 / 20 + 3000},
+        {"a byo-yomi of no stones counts as one", 20000, 0, 3000, 0, 60, 1000 + 3000},
+        {"never more than half of the main time left", 300, 0, 0, 0, 2, 30},
+        {"no time left: the least there is", 0, 0, 0, 0, 40, 1},
+        {"a clock gone negative", -500, 3, 0, 0, 40, 1},
+    };
+    for (const clock_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(falcon_clock_budget_ms(c.left_ms, c.stones, c.byo_ms, c.byo_stones, c.empties), c.expected);
+    }
+}
+
 }  // namespace
