@@ -523,7 +523,10 @@ int reuse_tree(search_tree *t, const int *moves, int count) {
     int node = t->root;
     for (int k = 0; k < count && node >= 0; k++)
         node = child_playing(node, moves[k]);
-    if (node < 0)
+    // A node with no children of its own starts afresh: it may carry the
+    // proof it was born with (a move that loses to two threats), and a
+    // proven root is not searched, so it would never get a move to play.
+    if (node < 0 || search_arena[node].child_count == 0)
         return 0;
     t->root = node;
     if (t->used - t->base > (t->limit - t->base) / 2)

@@ -229,6 +229,44 @@ TEST_F(FalconTreeTest, OnlyAPositionThatFollowsFromTheKeptOneReusesIt) {
     EXPECT_EQ(run_search(&start, 1, -1, budget(10, 6, 1)).kept_visits, 0);
 }
 
+// A reply searched only as a loss to two threats has no tree of its own and
+// carries its proof: kept as a root it would never be searched (a proven
+// root ends the search) and the search would have no move. On 3 x 3, side 1
+// with a stone at the left of the middle row has moves that make two winning
+// cells; side 2 blocks one, and side 1 must still find the other.
+TEST_F(FalconTreeTest, AKeptReplyWithoutATreeStillGetsAMove) {
+    search_use_early_stop = 0;
+    fast_board b = board_with(3, {});
+    b.cell[fast_cell(&b, 1, 2)] = 1;
+    b.cell[fast_cell(&b, 3, 1)] = 2;
+    run_search(&b, 1, -1, budget(3000, 2, 1));
+    // A move of side 1 and a reply born lost, with no tree of its own.
+    int move = -1;
+    int reply = -1;
+    const tree_node *root = &search_arena[search_tree_root(0)];
+    for (int c = 0; c < root->child_count && reply < 0; c++) {
+        const tree_node *m = &search_arena[root->first_child + c];
+        for (int r = 0; r < m->child_count; r++) {
+            const tree_node *answer = &search_arena[m->first_child + r];
+            if (answer->child_count == 0 && answer->proof < 0) {
+                move = m->move;
+                reply = answer->move;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(reply, 0) << "no reply of the kind was searched";
+    b.cell[move] = 1;
+    b.cell[reply] = 2;
+    int wins[FAST_CELLS];
+    ASSERT_GT(fast_winning_cells(&b, 1, wins), 0);
+    const search_result next = run_search(&b, 1, reply, budget(100, 3, 1));
+    ASSERT_GE(next.cell, 0);
+    b.cell[next.cell] = 1;
+    EXPECT_TRUE(fast_has_won(&b, 1));
+    EXPECT_EQ(next.proven, 1);
+}
+
 // The player keeps its tree from move to move of a game, and reset drops it.
 TEST_F(FalconTreeTest, ThePlayerCarriesItsVisitsIntoTheNextMove) {
     option_level = 4;
