@@ -681,9 +681,9 @@ def report(args, games, sprt_state, out):
         out.write("SPRT elo0 %g elo1 %g alpha %g beta %g: LLR %.3f (bounds %.3f, %.3f): "
                   % (elo0, elo1, args.alpha, args.beta, llr, lower, upper))
         if verdict == "H1":
-            out.write("H1 accepted: A is stronger than B by at least about %g Elo" % elo1)
+            out.write("H1 accepted: A is stronger than B by more than %g Elo" % elo0)
         elif verdict == "H0":
-            out.write("H0 accepted: A is not stronger than B by %g Elo or more" % elo1)
+            out.write("H0 accepted: A is not stronger than B by %g Elo" % elo1)
         else:
             out.write("no verdict yet")
         if sprt_state["stopped_at"] is not None:

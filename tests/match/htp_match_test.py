@@ -233,9 +233,11 @@ class FakeEngineMatches(unittest.TestCase):
                     self.assertEqual(moves[:1], [] if mode == "nosize" else [g["opening"]])
 
     def test_a_silent_engine_is_restarted(self):
+        # The timeout is long enough for the good engine's every answer, its
+        # start on a busy machine included.
         status, output, games, _ = run_match(
             "--engine-a", fake("good"), "--engine-b", fake("silent"),
-            "--size", "3", "--openings", "b2", "--timeout", "0.5", "--quiet")
+            "--size", "3", "--openings", "b2", "--timeout", "5", "--quiet")
         self.assertEqual(status, 0, output)
         self.assertEqual([(g["winner"], g["reason"]) for g in games],
                          [("A", hm.NO_ANSWER), ("A", hm.NO_ANSWER)])
@@ -344,7 +346,8 @@ class SmokeMatch(unittest.TestCase):
         records = os.path.join(tempfile.mkdtemp(prefix="htp_match_sgf."), "records")
         status, output, games, _ = run_match(
             "--engine-a", engine, "--engine-b", engine + " --seed=7", "--size", "4",
-            "--stride", "3", "--move-limit", "5", "--sgf", records, "--sprt", "0", "50")
+            "--stride", "3", "--move-limit", "5", "--overrun", "count", "--sgf", records,
+            "--sprt", "0", "50")
         self.assertEqual(status, 0, output)
         self.assertEqual(len(games), 12)
         self.assertEqual(len(re.findall(r"^game \d+/12 ", output, re.M)), 12)
