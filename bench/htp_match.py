@@ -305,10 +305,14 @@ def sgf_record(game, n, names):
 
 def log_line(game):
     """One line per game: its number, opening, colours, winner, how the game
-    ended and the moves."""
-    return "game=%d opening=%s black=%s white=%s winner=%s result=%s reason=%s moves=%s" % (
-        game["number"], game["opening"], game["black"], game["white"], game["winner"],
-        result_text(game), game["reason"], ",".join(game["moves"]))
+    ended, each engine's longest move and moves over the limit, and the
+    moves."""
+    longest = {label: max(game["times"][label], default=0.0) for label in ("A", "B")}
+    return ("game=%d opening=%s black=%s white=%s winner=%s result=%s reason=%s "
+            "longest_ms_a=%.1f longest_ms_b=%.1f over_a=%d over_b=%d moves=%s" % (
+                game["number"], game["opening"], game["black"], game["white"], game["winner"],
+                result_text(game), game["reason"], 1000 * longest["A"], 1000 * longest["B"],
+                game["overruns"]["A"], game["overruns"]["B"], ",".join(game["moves"])))
 
 
 # --- Engines ---------------------------------------------------------------
@@ -327,7 +331,9 @@ class Engine:
 
     def __init__(self, label, command):
         self.label = label
-        self.argv = shlex.split(command)
+        # Windows starts a program from its whole command line; elsewhere the
+        # line is split as a shell would.
+        self.argv = command if os.name == "nt" else shlex.split(command)
         self.proc = None
         self.lines = None
         self.fresh = True  # started and not yet given the board size

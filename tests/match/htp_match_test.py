@@ -262,6 +262,8 @@ class FakeEngineMatches(unittest.TestCase):
                       for g in games)
         over, = summary_figure(output, r"\nA: \d+ moves, [^\n]*?, (\d+) over 100\.0 ms")
         self.assertEqual(int(over), a_moves)
+        self.assertEqual(sum(int(g["over_a"]) for g in games), a_moves)
+        self.assertTrue(all(float(g["longest_ms_a"]) > 100 for g in games), games)
 
     def test_legal_games_are_played_out(self):
         # Both engines take the first empty cell: every game ends by a
