@@ -1,8 +1,13 @@
-// What the terminal boundary shares between its portable part
-// (terminal.cpp) and the part for one platform (terminal_posix.cpp or
-// terminal_windows.cpp). Nothing else includes this header.
+// What the terminal boundary shares between its portable parts (Shift_JIS
+// widths and encoding in terminal_sjis.cpp, input in terminal_input.cpp,
+// output and colour in terminal_output.cpp, the thinking line in
+// terminal_thinking_line.cpp) and the part for one platform
+// (terminal_posix.cpp or terminal_windows.cpp). Nothing else includes this
+// header.
 #ifndef HEXGAME_CONSOLE_TERMINAL_PLATFORM_H
 #define HEXGAME_CONSOLE_TERMINAL_PLATFORM_H
+
+#include <cstdio>
 
 // Set by the platform's terminal_start; all 0 (bytes unchanged) until then.
 extern int output_encodes;    // standard output goes through platform_encode
@@ -92,5 +97,13 @@ int strip_terminal_replies(char *bytes, int length, int kind);
 // NO_COLOR turns colour off, and it is on only for a terminal whose type is
 // known and not "dumb".
 int colour_wanted(int option, int output_is_terminal, const char *term, const char *no_color);
+
+// Compares two names of character sets, ASCII letters without case.
+bool same_charset_name(const char *a, const char *b);
+
+// Writes length bytes of Shift_JIS text to stream, converted when encodes is
+// set and with the stones coloured when colours is set; in as few writes as
+// the room allows.
+void emit_text(std::FILE *stream, int encodes, int colours, const char *text, int length);
 
 #endif
