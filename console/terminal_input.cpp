@@ -140,13 +140,26 @@ int line_waiting() {
 
 }  // namespace
 
-int find_position_report(const char *bytes, int length, int *start, int *report_length,
+int find_position_report(const char *bytes, int length, int kind, int *start, int *report_length,
                          int *row, int *column) {
-    for (int i = 0; i + 1 < length; i++) {
-        if (bytes[i] != '\x1b' || bytes[i + 1] != '[')
+    const unsigned char *in = reinterpret_cast<const unsigned char *>(bytes);
+    int i = 0;
+    while (i < length) {
+        // The introducer: ESC [, or where the character set leaves room for
+        // it, the 8-bit CSI of a terminal that sends 8-bit controls.
+        int introducer = 0;
+        if (i + 1 < length && in[i] == 0x1B && in[i + 1] == '[')
+            introducer = 2;
+        else if (kind == INPUT_UTF8 && i + 1 < length && in[i] == 0xC2 && in[i + 1] == 0x9B)
+            introducer = 2;  // U+009B written in UTF-8
+        else if ((kind == INPUT_UTF8 || kind == INPUT_EUC) && in[i] == 0x9B)
+            introducer = 1;  // not within a character: the characters are stepped over whole
+        if (introducer == 0) {
+            i += text_character(in + i, length - i, kind);
             continue;
-        // ESC [ digits ; digits R
-        int j = i + 2;
+        }
+        // digits ; digits R
+        int j = i + introducer;
         int numbers = 0;
         int value = 0;
         int first = 0;
@@ -176,6 +189,7 @@ int find_position_report(const char *bytes, int length, int *start, int *report_
             *column = value;
             return 1;
         }
+        i++;
     }
     return 0;
 }

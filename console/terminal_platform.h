@@ -64,9 +64,12 @@ int sjis_ambiguous(unsigned char lead, unsigned char trail);
 int encode_text(const char *text, int length, char *out, int capacity);
 
 // Finds the terminal's answer to "where is the cursor" (ESC [ row ; column R)
-// in bytes. Returns 1 and its start, its length, the row and the column when
-// a whole answer is there; 0 otherwise. Numbers beyond 100000 read as 100000.
-int find_position_report(const char *bytes, int length, int *start, int *report_length,
+// in bytes read from a terminal of input kind kind (INPUT_*). Returns 1 and
+// its start, its length, the row and the column when a whole answer is
+// there; 0 otherwise. Numbers beyond 100000 read as 100000. Where the kind
+// allows 8-bit controls (UTF-8, as C2 9B or 9B alone, and EUC-JP), the
+// answer may begin with the 8-bit CSI instead of ESC [, outside a character.
+int find_position_report(const char *bytes, int length, int kind, int *start, int *report_length,
                          int *row, int *column);
 
 // The columns a character took, from where the cursor stood before it and

@@ -270,14 +270,56 @@ TEST(PositionReport, FindsTheAnswerAmongOtherBytes) {
         int length = -1;
         int report_row = -1;
         int column = -1;
-        EXPECT_EQ(find_position_report(r.bytes.data(), static_cast<int>(r.bytes.size()), &start,
-                                       &length, &report_row, &column),
+        EXPECT_EQ(find_position_report(r.bytes.data(), static_cast<int>(r.bytes.size()),
+                                       INPUT_SEVEN_BIT, &start, &length, &report_row, &column),
                   r.found);
         if (r.found) {
             EXPECT_EQ(start, r.start);
             EXPECT_EQ(length, r.length);
             EXPECT_EQ(report_row, r.row);
             EXPECT_EQ(column, r.column);
+        }
+    }
+}
+
+// A terminal that sends 8-bit controls (xterm's eightBitControl) answers
+// with the single byte CSI, 9B, or in UTF-8 with C2 9B. Taken where the
+// character set leaves the byte free: never within a character, never in
+// Shift_JIS (9B begins a double-byte character) or an unknown set.
+TEST(PositionReport, TheEightBitFormWhereTheSetAllowsIt) {
+    struct row {
+        int kind;
+        std::string bytes;
+        int found, start, length;
+    };
+    const row rows[] = {
+        {INPUT_UTF8, "\x9b" "24;3R", 1, 0, 6},
+        {INPUT_UTF8, "\xc2\x9b" "24;3R", 1, 0, 7},
+        {INPUT_UTF8, "3c\n\x9b" "24;3R", 1, 3, 6},
+        {INPUT_UTF8, "\xe3\x81\x9b" "24;3R", 0, 0, 0},  // "せ": 9B is its last byte
+        {INPUT_UTF8, "\xe3\x81\x9b\x9b" "24;3R", 1, 3, 6},
+        {INPUT_UTF8, "\x1b[24;3R", 1, 0, 7},
+        {INPUT_EUC, "\x9b" "24;3R", 1, 0, 6},
+        {INPUT_EUC, "\xa4\xa2\x9b" "24;3R", 1, 2, 6},
+        {INPUT_SJIS, "\x9b" "24;3R", 0, 0, 0},
+        {INPUT_SJIS, "\x1b[24;3R", 1, 0, 7},
+        {INPUT_SEVEN_BIT, "\x9b" "24;3R", 0, 0, 0},
+        {INPUT_SEVEN_BIT, "\xc2\x9b" "24;3R", 0, 0, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(shown(r.bytes) + " kind " + std::to_string(r.kind));
+        int start = -1;
+        int length = -1;
+        int report_row = -1;
+        int column = -1;
+        EXPECT_EQ(find_position_report(r.bytes.data(), static_cast<int>(r.bytes.size()), r.kind,
+                                       &start, &length, &report_row, &column),
+                  r.found);
+        if (r.found) {
+            EXPECT_EQ(start, r.start);
+            EXPECT_EQ(length, r.length);
+            EXPECT_EQ(report_row, 24);
+            EXPECT_EQ(column, 3);
         }
     }
 }

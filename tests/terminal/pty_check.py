@@ -278,8 +278,9 @@ class AnsweringTerminal(Terminal):
     on_output(terminal, new_bytes) is called with every piece of output."""
 
     def __init__(self, args, env, ambiguous=1, delay=0.0, answers=True, prefix=0,
-                 extra=b"", echo=False, on_output=None, **kwargs):
+                 extra=b"", echo=False, on_output=None, introducer=b"\x1b[", **kwargs):
         self.ambiguous, self.delay, self.answers, self.extra = ambiguous, delay, answers, extra
+        self.introducer = introducer  # of the answers: ESC [, or an 8-bit CSI
         self.on_output = on_output
         self.row, self.column = 1, 1 + prefix
         self.parsed = 0
@@ -346,7 +347,7 @@ class AnsweringTerminal(Terminal):
         self.quiet_while_asked.append(not (lflag & (termios.ECHO | termios.ICANON)))
         if not self.answers:
             return
-        answer = b"\x1b[%d;%dR" % (self.row, self.column)
+        answer = self.introducer + b"%d;%dR" % (self.row, self.column)
         if self.questions == 2:
             answer += self.extra
         self.due.append((time.monotonic() + self.delay, answer))
@@ -409,6 +410,10 @@ def check_probe():
         ("a line with no room for the circle", dict(ambiguous=2, prefix=198), narrow,
          PROBE_REQUEST + SEATING[:1]),
         ("an answer of three columns", dict(ambiguous=3), narrow, circle_asked),
+        # xterm with eightBitControl: CSI as one byte, or as U+009B in UTF-8.
+        ("answers with the 8-bit CSI 9B", dict(ambiguous=2, introducer=b"\x9b"), wide, circle_asked),
+        ("answers with the 8-bit CSI in UTF-8", dict(ambiguous=2, introducer=b"\xc2\x9b"), wide,
+         circle_asked),
     ]
     for name, how, expected, begins in cases:
         how = dict(how)
