@@ -7,6 +7,7 @@
 #ifndef HEXGAME_CONSOLE_TERMINAL_PLATFORM_H
 #define HEXGAME_CONSOLE_TERMINAL_PLATFORM_H
 
+#include <csignal>
 #include <cstdio>
 
 // Set by the platform's terminal_start; all 0 (bytes unchanged) until then.
@@ -100,6 +101,21 @@ int strip_terminal_replies(char *bytes, int length, int kind);
 // NO_COLOR turns colour off, and it is on only for a terminal whose type is
 // known and not "dumb".
 int colour_wanted(int option, int output_is_terminal, const char *term, const char *no_color);
+
+// Bytes of the longest leading part of length bytes of Shift_JIS text that
+// takes at most columns display columns, whole characters only: a
+// double-byte character takes two columns, any other byte one.
+int sjis_fit(const char *text, int length, int columns);
+
+// Columns of the thinking line on standard error, for an interrupt to blank
+// before the program ends; 0 when no line is shown.
+extern volatile std::sig_atomic_t progress_on_screen;
+
+// Called once, when the thinking line is first shown: from then on an
+// interrupt from the keyboard (Ctrl-C) blanks the line shown, then ends the
+// program as the interrupt ends it without the line. An interrupt that the
+// program's starter set to be ignored stays ignored. Defined by the platform.
+void watch_interrupt();
 
 // Compares two names of character sets, ASCII letters without case.
 bool same_charset_name(const char *a, const char *b);

@@ -195,7 +195,39 @@ void locale_codeset(char *codeset, std::size_t size) {
     std::setlocale(LC_CTYPE, "C");
 }
 
+// Ctrl-C while the thinking line is shown: the line is blanked (with write
+// alone, which a signal handler may call), then the interrupt, its handler
+// gone after this one call, ends the program as it would have without it.
+void blank_progress_and_end(int signal_number) {
+    char piece[520];
+    int columns = static_cast<int>(progress_on_screen);
+    if (columns > static_cast<int>(sizeof piece) - 2)
+        columns = static_cast<int>(sizeof piece) - 2;
+    if (columns > 0) {
+        int used = 0;
+        piece[used++] = '\r';
+        for (int i = 0; i < columns; i++)
+            piece[used++] = ' ';
+        piece[used++] = '\r';
+        const ssize_t written = write(STDERR_FILENO, piece, static_cast<std::size_t>(used));
+        (void)written;  // nothing more can be done about a failed write here
+    }
+    raise(signal_number);  // blocked until this handler returns, then the default
+}
+
 }  // namespace
+
+void watch_interrupt() {
+    struct sigaction before {};
+    if (sigaction(SIGINT, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) != 0 ||
+        before.sa_handler != SIG_DFL)
+        return;  // ignored, or someone else's: left alone
+    struct sigaction blank {};
+    blank.sa_handler = blank_progress_and_end;
+    sigemptyset(&blank.sa_mask);
+    blank.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &blank, nullptr);
+}
 
 int use_charset(const char *charset) {
     if (converter != NO_CONVERTER)

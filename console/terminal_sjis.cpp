@@ -135,3 +135,16 @@ int measured_width(int row_before, int column_before, int row_after, int column_
     const int moved = column_after - column_before;
     return moved == 1 || moved == 2 ? moved : 0;
 }
+
+int sjis_fit(const char *text, int length, int columns) {
+    int done = 0;
+    while (done < length) {
+        int size = sjis_length(static_cast<unsigned char>(text[done]));
+        if (done + size > length)
+            size = length - done;
+        if (done + size > columns)  // a byte is one column, as the picture counts
+            break;
+        done += size;
+    }
+    return done;
+}

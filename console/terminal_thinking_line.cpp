@@ -1,5 +1,6 @@
 // The thinking line: a line on standard error, written over by the next
 // one while a computer player thinks, and erased before the game goes on.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -14,31 +15,51 @@
 #define HEXGAME_ISATTY isatty
 #endif
 
+volatile std::sig_atomic_t progress_on_screen = 0;  // columns an interrupt blanks
+
 namespace {
+
+// Room for one line and its blanks: a line is never wider than this.
+constexpr int PIECE_ROOM = 512;
 
 int progress_columns = 0;  // columns of the thinking line shown, 0 for none
 int progress_shown = -1;   // whether it is shown at all; -1 before the first line
 
+// The line is shown only when both streams are terminals: standard error
+// alone on a terminal (the game's output in a file) gets nothing.
 bool progress_wanted() {
-    if (progress_shown < 0)
+    if (progress_shown < 0) {
         progress_shown = HEXGAME_ISATTY(1) && HEXGAME_ISATTY(2) ? 1 : 0;
+        if (progress_shown)
+            watch_interrupt();
+    }
     return progress_shown != 0;
 }
 
+// The columns a line may take: one fewer than the terminal has, so that the
+// cursor never reaches the last column (where some terminals wrap at once);
+// the whole room when the width is unknown.
+int progress_room() {
+    const int columns = terminal_columns();
+    if (columns <= 0)
+        return PIECE_ROOM / 2;
+    return columns - 1 < PIECE_ROOM / 2 ? columns - 1 : PIECE_ROOM / 2;
+}
+
 // Writes the line shown, or blanks over it, in one piece: a carriage return,
-// the text, and blanks over what is left of a longer line shown before.
-void write_progress(const char *text, int length, int back_to_start) {
-    static char piece[512];
+// the text, blanks over what is left of a longer line shown before, and a
+// carriage return, so that what the terminal echoes meanwhile (^C) lands on
+// the line and is blanked with it.
+void write_progress(const char *text, int length, int room) {
+    static char piece[PIECE_ROOM + 2];
     int used = 0;
     piece[used++] = '\r';
-    if (length > static_cast<int>(sizeof piece) / 2)
-        length = static_cast<int>(sizeof piece) / 2;
     std::memcpy(piece + used, text, static_cast<std::size_t>(length));
     used += length;
-    for (int column = length; column < progress_columns && used < static_cast<int>(sizeof piece) - 1; column++)
+    const int blanks = progress_columns < room ? progress_columns : room;
+    for (int column = length; column < blanks; column++)
         piece[used++] = ' ';
-    if (back_to_start)
-        piece[used++] = '\r';
+    piece[used++] = '\r';
     emit_text(stderr, notice_encodes, 0, piece, used);
 }
 
@@ -48,16 +69,22 @@ void out_progress(const char *text) {
     if (!progress_wanted())
         return;
     std::fflush(stdout);
-    const int length = static_cast<int>(std::strlen(text));
-    write_progress(text, length, 0);
+    const int room = progress_room();
+    const int length = sjis_fit(text, static_cast<int>(std::strlen(text)), room);
+    // Until the new line is out, an interrupt blanks the wider of the two.
+    if (length > progress_columns)
+        progress_on_screen = length;
+    write_progress(text, length, room);
     std::fflush(stderr);
     progress_columns = length;  // a Shift_JIS byte is one column
+    progress_on_screen = length;
 }
 
 void out_progress_end() {
     if (progress_columns == 0)
         return;
-    write_progress("", 0, 1);
+    write_progress("", 0, progress_room());
     std::fflush(stderr);
     progress_columns = 0;
+    progress_on_screen = 0;
 }

@@ -64,12 +64,28 @@ void restore_at_exit() {
 // Ctrl-C, Ctrl-Break, a closed console window, logoff or shutdown end the
 // process without the atexit functions: the code pages go back here, and
 // the system's own handling (ending the process) follows.
+// The thinking line, when one is shown, is blanked first.
 BOOL WINAPI restore_on_signal(DWORD) {
+    int columns = static_cast<int>(progress_on_screen);
+    if (columns > 0) {
+        static char piece[520];
+        if (columns > static_cast<int>(sizeof piece) - 2)
+            columns = static_cast<int>(sizeof piece) - 2;
+        int used = 0;
+        piece[used++] = '\r';
+        for (int i = 0; i < columns; i++)
+            piece[used++] = ' ';
+        piece[used++] = '\r';
+        _write(2, piece, static_cast<unsigned>(used));
+    }
     restore_code_pages();
     return FALSE;
 }
 
 }  // namespace
+
+// The console's handler, set at the start for a console, blanks the line.
+void watch_interrupt() {}
 
 int use_charset(const char *charset) {
     // A console is set to code page 932 and shows the game's bytes as they

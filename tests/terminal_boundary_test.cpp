@@ -324,6 +324,23 @@ TEST(PositionReport, TheEightBitFormWhereTheSetAllowsIt) {
     }
 }
 
+// The thinking line is cut to the columns it may take, whole characters
+// only: a double-byte character two columns, any other byte one.
+TEST(ThinkingLine, CutToTheColumnsByWholeCharacters) {
+    // "思考中：" then " 12" : 8 bytes of double-byte characters, 3 single
+    const std::string text = "\x8e\x76\x8d\x6c\x92\x86\x81\x46 12";
+    struct row {
+        int columns, bytes;
+    };
+    const row rows[] = {{100, 11}, {11, 11}, {10, 10}, {9, 9}, {8, 8}, {7, 6}, {1, 0}, {0, 0}, {-5, 0}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.columns);
+        EXPECT_EQ(sjis_fit(text.data(), static_cast<int>(text.size()), r.columns), r.bytes);
+    }
+    // A lead byte without its trail at the end is one byte, one column.
+    EXPECT_EQ(sjis_fit("a\x8e", 2, 5), 2);
+}
+
 TEST(PositionReport, WidthFromTheCursorBeforeAndAfter) {
     struct row {
         int row_before, column_before, row_after, column_after, width;
