@@ -1,5 +1,7 @@
 #include "console/console_seat.h"
 
+#include <cstdio>
+
 #include "console/glyphs.h"
 #include "console/picture.h"
 #include "console/terminal.h"
@@ -57,6 +59,13 @@ int read_move(int *col, int *row) {
     if (!read_line(line, sizeof line))
         return MOVE_NO_INPUT;
     return parse_move(line, col, row) ? MOVE_READ : MOVE_UNREADABLE;
+}
+
+int move_line_width(int size) {
+    char prompt[sizeof move_prompt + 8];
+    const int prompt_columns = std::snprintf(prompt, sizeof prompt, move_prompt, glyph_for(1));
+    const int move_columns = (size >= 10 ? 2 : 1) + 1;
+    return prompt_columns + move_columns;  // a Shift_JIS byte is one column
 }
 
 int human_move(int side, int /*last_col*/, int /*last_row*/) {

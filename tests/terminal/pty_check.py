@@ -680,16 +680,23 @@ def check_locales():
 
 def check_narrow_notice():
     notice = "端末の幅は %d 桁ですが、この盤には %d 桁が必要です。\n"
+    # The widest line counts, not only the picture: on a small board the
+    # message of a seat that gives up, "○（human）が（１,Ａ）で降参したので
+    # ☆（kestrel）の勝！", 56 columns (55 with falcon), is wider than the
+    # picture (22 columns for size 5) and the move prompt with a move (46).
     cases = [
-        # size, columns, expected notice (None: none)
+        # arguments, columns, expected notice (None: none)
         ("26", 84, notice % (84, 85)),
         ("26", 85, None),
-        ("5", 21, notice % (21, 22)),
-        ("5", 22, None),
+        ("5", 21, notice % (21, 56)),
+        ("5", 55, notice % (55, 56)),
+        ("5", 56, None),
+        ("--opponent=falcon 9", 40, notice % (40, 55)),
+        ("--opponent=falcon 9", 55, None),
         ("3", 200, None),
     ]
     for size, columns, expected in cases:
-        terminal = Terminal([size], game_env(LC_ALL="C.UTF-8", HEXGAME_AMBIGUOUS_WIDTH="2"),
+        terminal = Terminal(size.split(), game_env(LC_ALL="C.UTF-8", HEXGAME_AMBIGUOUS_WIDTH="2"),
                             stdin_path=os.devnull, columns=columns, stderr_pipe=True)
         status = terminal.finish()
         want = expected.encode("cp932") if expected else b""
