@@ -24,22 +24,28 @@ constexpr int ENCODED_ROOM = 16;
 // out in one piece: the usage, the longest, is under 3 KB in UTF-8.
 constexpr int EMIT_ROOM = 8192;
 
-// The stones' colours: each side its own, the highlighted stones (the last
-// move, the winning chain) bold and bright. Select Graphic Rendition.
+// SGR that ends a stone's colour.
 const char colour_reset[] = "\x1b[0m";
+
+}  // namespace
+
+// Bright blue and bright red, Hex's own two colours, stand at least 3:1
+// against both a black and a white background in xterm's default palette
+// and in the VGA one (doc/playing.md has the figures); cyan and plain red,
+// the sides' colours before, do not. The highlighted
+// stones are bold and in reverse video: a block of the side's colour, as
+// far from the plain stones as attributes go.
 const char *stone_colour(unsigned char lead, unsigned char trail) {
     if (lead != 0x81)
         return nullptr;
     switch (trail) {
-    case 0x9B: return "\x1b[36m";    // a white circle: side 1's stone and edges
-    case 0x9C: return "\x1b[1;96m";  // a black circle: side 1 highlighted
-    case 0x99: return "\x1b[31m";    // a white star: side 2's stone and edges
-    case 0x9A: return "\x1b[1;91m";  // a black star: side 2 highlighted
+    case 0x9B: return "\x1b[94m";      // a white circle: side 1's stone and edges
+    case 0x9C: return "\x1b[1;7;94m";  // a black circle: side 1 highlighted
+    case 0x99: return "\x1b[91m";      // a white star: side 2's stone and edges
+    case 0x9A: return "\x1b[1;7;91m";  // a black star: side 2 highlighted
     default: return nullptr;
     }
 }
-
-}  // namespace
 
 void emit_text(std::FILE *stream, int encodes, int colours, const char *text, int length) {
     if (!encodes && !colours) {

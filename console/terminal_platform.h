@@ -117,6 +117,10 @@ extern volatile std::sig_atomic_t progress_on_screen;
 // program's starter set to be ignored stays ignored. Defined by the platform.
 void watch_interrupt();
 
+// The colour (an SGR sequence) of the stone glyph lead, trail on a
+// terminal in colour; nullptr for any other character.
+const char *stone_colour(unsigned char lead, unsigned char trail);
+
 // Compares two names of character sets, ASCII letters without case.
 bool same_charset_name(const char *a, const char *b);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -354,6 +355,106 @@ TEST(PositionReport, WidthFromTheCursorBeforeAndAfter) {
         SCOPED_TRACE(std::to_string(r.column_before) + " -> " + std::to_string(r.column_after));
         EXPECT_EQ(measured_width(r.row_before, r.column_before, r.row_after, r.column_after), r.width);
     }
+}
+
+// The stones' colours as a person sees them: against a black and a white
+// background, in xterm's default palette and the VGA one, each stone at
+// least 3:1 by WCAG's contrast ratio (a reversed stone is the side's colour
+// behind the background's, the same pair); the two sides different colours;
+// the highlighted stones bold and reversed, the plain ones neither.
+namespace {
+
+struct rgb {
+    int r, g, b;
+};
+
+double linear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(rgb c) { return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b); }
+
+double contrast(rgb a, rgb b) {
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return x > y ? x / y : y / x;
+}
+
+struct sgr {
+    bool bold = false, reverse = false;
+    int colour = -1;  // palette index 0..15
+};
+
+sgr parse_sgr(const char *sequence) {
+    sgr out;
+    EXPECT_EQ(std::strncmp(sequence, "\x1b[", 2), 0);
+    const char *p = sequence + 2;
+    while (*p != 'm' && *p != '\0') {
+        char *end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (n == 1)
+            out.bold = true;
+        else if (n == 7)
+            out.reverse = true;
+        else if (n >= 30 && n <= 37)
+            out.colour = static_cast<int>(n - 30);
+        else if (n >= 90 && n <= 97)
+            out.colour = static_cast<int>(n - 90 + 8);
+        else
+            ADD_FAILURE() << "an SGR parameter the test does not know: " << n;
+        p = *end == ';' ? end + 1 : end;
+    }
+    EXPECT_EQ(*p, 'm');
+    return out;
+}
+
+}  // namespace
+
+TEST(TerminalColour, EveryStoneStandsOutOnBlackAndWhiteInBothPalettes) {
+    const rgb xterm[16] = {{0, 0, 0},       {205, 0, 0},     {0, 205, 0},     {205, 205, 0},
+                           {0, 0, 238},     {205, 0, 205},   {0, 205, 205},   {229, 229, 229},
+                           {127, 127, 127}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                           {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    const rgb vga[16] = {{0, 0, 0},      {170, 0, 0},    {0, 170, 0},    {170, 85, 0},
+                         {0, 0, 170},    {170, 0, 170},  {0, 170, 170},  {170, 170, 170},
+                         {85, 85, 85},   {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
+                         {85, 85, 255},  {255, 85, 255}, {85, 255, 255}, {255, 255, 255}};
+    const rgb backgrounds[] = {{0, 0, 0}, {255, 255, 255}};
+    struct stone {
+        const char *name;
+        unsigned char trail;
+        int side;
+        bool highlighted;
+    };
+    const stone stones[] = {{"white circle", 0x9B, 1, false},
+                            {"black circle", 0x9C, 1, true},
+                            {"white star", 0x99, 2, false},
+                            {"black star", 0x9A, 2, true}};
+    int side_colour[3] = {-1, -1, -1};
+    for (const stone &st : stones) {
+        SCOPED_TRACE(st.name);
+        const char *sequence = stone_colour(0x81, st.trail);
+        ASSERT_NE(sequence, nullptr);
+        const sgr a = parse_sgr(sequence);
+        ASSERT_GE(a.colour, 0);
+        EXPECT_EQ(a.bold, st.highlighted);
+        EXPECT_EQ(a.reverse, st.highlighted);
+        if (side_colour[st.side] < 0)
+            side_colour[st.side] = a.colour;
+        EXPECT_EQ(a.colour, side_colour[st.side]) << "a side in two colours";
+        for (const rgb *palette : {xterm, vga}) {
+            for (const rgb &background : backgrounds) {
+                const double ratio = contrast(palette[a.colour], background);
+                EXPECT_GE(ratio, 3.0) << (palette == xterm ? "xterm" : "VGA") << " palette, colour "
+                                      << a.colour << " on " << (background.r ? "white" : "black");
+            }
+        }
+    }
+    EXPECT_NE(side_colour[1], side_colour[2]);
+    // Other characters, the empty cell among them, get no colour.
+    EXPECT_EQ(stone_colour(0x81, 0x45), nullptr);
+    EXPECT_EQ(stone_colour(0x82, 0x9B), nullptr);
 }
 
 TEST(TerminalColour, OnlyForATerminalThatShowsItUnlessAsked) {
