@@ -71,10 +71,15 @@ int move_line_width(int size) {
 int human_move(int side, int /*last_col*/, int /*last_row*/) {
     for (;;) {
         render_board(board_size);
+        // A move typed before its prompt was echoed before it: the prompt's
+        // line is ended here, or the next picture would begin on it.
+        const int typed_ahead = typed_line_waiting();
         out_format(move_prompt, glyph_for(side));
         int col = 0;
         int row = 0;
         int got = read_move(&col, &row);
+        if (typed_ahead && got != MOVE_NO_INPUT)
+            out_char('\n');
         if (got == MOVE_NO_INPUT) {
             // Nobody is left to type a move: the seat gives up. End the
             // prompt's line, so the final picture starts on a line of its own.

@@ -57,6 +57,14 @@ void out_notice(const char *text);
 // line comes.
 char *in_line(char *buffer, int size);
 
+// Whether a whole line typed ahead is already waiting to be read, with both
+// standard input and standard output on a terminal: bytes the start-up read
+// ahead, the rest of a line read before, or a line the terminal holds
+// unread. Asked before a prompt is written: the terminal echoed such a line
+// before the prompt, so after reading it the game ends the prompt's line
+// itself. Always 0 for a pipe or a file, on either stream.
+int typed_line_waiting();
+
 // Throws away what was read from the terminal ahead of the game, and what is
 // left of a line read from a terminal, as before the start-up.
 void forget_typed_ahead();

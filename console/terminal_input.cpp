@@ -259,6 +259,12 @@ char *in_line(char *buffer, int size) {
     return buffer;
 }
 
+int typed_line_waiting() {
+    if (input_controls == INPUT_AS_IS || !output_terminal)
+        return 0;
+    return typed_ahead_start < typed_ahead_end || line_start < line_end || platform_line_waiting();
+}
+
 void forget_typed_ahead() {
     typed_ahead_start = 0;
     typed_ahead_end = 0;

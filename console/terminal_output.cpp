@@ -12,6 +12,7 @@
 int output_encodes = 0;    // standard output goes through platform_encode
 int notice_encodes = 0;    // standard error goes through platform_encode
 int output_colours = 0;    // stones on standard output get colour sequences
+int output_terminal = 0;   // standard output is a terminal
 
 namespace {
 

@@ -16,6 +16,7 @@ extern int notice_encodes;    // standard error goes through platform_encode
 extern int ambiguous_padded;  // a blank follows each character of ambiguous width
 extern int output_colours;    // stones on standard output get colour sequences
 extern int input_controls;    // how lines read from standard input are cleaned (INPUT_*)
+extern int output_terminal;   // standard output is a terminal
 
 // What a line read from standard input may hold of a terminal's control
 // sequences, and so what in_line takes out of it.
@@ -120,6 +121,11 @@ void watch_interrupt();
 // The colour (an SGR sequence) of the stone glyph lead, trail on a
 // terminal in colour; nullptr for any other character.
 const char *stone_colour(unsigned char lead, unsigned char trail);
+
+// Whether the terminal on standard input holds a whole line not yet read
+// (the terminal in line mode: a line counts once its newline is typed).
+// Defined by the platform; 0 where it cannot tell.
+int platform_line_waiting();
 
 // Compares two names of character sets, ASCII letters without case.
 bool same_charset_name(const char *a, const char *b);

@@ -267,6 +267,11 @@ int platform_encode(const char *character, int length, char *out, int capacity) 
     return capacity - static_cast<int>(out_left);
 }
 
+int platform_line_waiting() {
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
+}
+
 int processor_cores() {
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     return cores > 0 && cores < 4096 ? static_cast<int>(cores) : 0;
@@ -282,6 +287,7 @@ void terminal_start() {
     // Keys such as the arrows send control sequences; whose set is unknown
     // gets only their 7-bit forms taken out.
     input_controls = input_is_terminal ? INPUT_SEVEN_BIT : INPUT_AS_IS;
+    output_terminal = output_is_terminal;
     if (!output_is_terminal)
         return;  // the game's bytes, unchanged
     if (raw_sjis_setting(std::getenv(RAW_SJIS_SETTING))) {

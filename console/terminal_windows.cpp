@@ -100,6 +100,9 @@ int platform_encode(const char *character, int length, char *out, int capacity) 
     return length;
 }
 
+// Standard input is never cleaned on Windows, so this is never asked.
+int platform_line_waiting() { return 0; }
+
 int processor_cores() {
     SYSTEM_INFO system{};
     GetSystemInfo(&system);

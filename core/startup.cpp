@@ -102,12 +102,15 @@ int settle_size(const char *argument) {
             return 1;
     }
     do {
+        const int typed_ahead = typed_line_waiting();  // echoed before the prompt
         out_format(size_prompt, MIN_SIZE, MAX_SIZE);
         char answer[LINE_BUFFER];
         if (!read_line(answer, sizeof answer)) {
             out_char('\n');  // leave the terminal at the start of a line
             return 0;
         }
+        if (typed_ahead)
+            out_char('\n');
         if (scan_int(answer, &size))
             board_size = size;
     } while (!size_in_range(board_size));
