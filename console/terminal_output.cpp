@@ -100,6 +100,8 @@ int colour_wanted(int option, int output_is_terminal, const char *term, const ch
            std::strcmp(term, "dumb") != 0;
 }
 
+int window_columns(int left, int right) { return right - left + 1; }
+
 void out_text(const char *text) {
     if (!output_encodes && !output_colours) {
         std::fputs(text, stdout);

@@ -49,6 +49,15 @@ int platform_encode(const char *character, int length, char *out, int capacity);
 int ambiguous_width_setting(const char *value);
 int raw_sjis_setting(const char *value);
 
+// Whether a Windows console gets a blank after each character of ambiguous
+// width, from the two settings' values: only when the width setting says
+// one column and the raw switch is not on, which leaves the bytes alone.
+int console_pads_ambiguous(const char *width_value, const char *raw_value);
+
+// Columns of a console window whose leftmost and rightmost columns are left
+// and right (both inside the window, as Windows gives them).
+int window_columns(int left, int right);
+
 // Bytes of a Shift_JIS character that begins with lead: 2 for the lead
 // bytes of code page 932 (81..9F, E0..FC), 1 for any other byte.
 int sjis_length(unsigned char lead);

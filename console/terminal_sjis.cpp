@@ -82,6 +82,10 @@ int ambiguous_width_setting(const char *value) {
 
 int raw_sjis_setting(const char *value) { return value != nullptr && std::strcmp(value, "1") == 0; }
 
+int console_pads_ambiguous(const char *width_value, const char *raw_value) {
+    return ambiguous_width_setting(width_value) == 1 && !raw_sjis_setting(raw_value);
+}
+
 int sjis_length(unsigned char lead) {
     return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
 }

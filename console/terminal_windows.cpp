@@ -128,6 +128,12 @@ void terminal_start() {
     if (!console)
         return;  // a pipe or a file: no console setting is touched
 
+    // A notice goes to the console in one write, as on other systems: the
+    // C library writes an unbuffered stream a byte at a time, and a console
+    // shows a double-byte character split between writes as two wrong ones.
+    // Every writer of standard error flushes it.
+    static char error_buffer[8192];
+    std::setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
     saved_output_code_page = GetConsoleOutputCP();
     saved_input_code_page = GetConsoleCP();
     std::atexit(restore_at_exit);
@@ -150,8 +156,8 @@ void terminal_start() {
     // A console with a double-byte font shows the circles and stars two
     // columns wide; a console that shows them in one is named by the setting,
     // and the raw switch leaves the bytes alone altogether.
-    ambiguous_padded = ambiguous_width_setting(std::getenv(AMBIGUOUS_WIDTH_SETTING)) == 1 &&
-                       !raw_sjis_setting(std::getenv(RAW_SJIS_SETTING));
+    ambiguous_padded = console_pads_ambiguous(std::getenv(AMBIGUOUS_WIDTH_SETTING),
+                                              std::getenv(RAW_SJIS_SETTING));
     output_encodes = ambiguous_padded;
     notice_encodes = output_encodes && is_console(STD_ERROR_HANDLE);
 }
@@ -160,5 +166,5 @@ int terminal_columns() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info))
         return 0;
-    return info.srWindow.Right - info.srWindow.Left + 1;
+    return window_columns(info.srWindow.Left, info.srWindow.Right);
 }

@@ -457,6 +457,33 @@ TEST(TerminalColour, EveryStoneStandsOutOnBlackAndWhiteInBothPalettes) {
     EXPECT_EQ(stone_colour(0x82, 0x9B), nullptr);
 }
 
+// A Windows console: a blank after the circles and stars only when the
+// width setting says one column and the raw switch is off; the raw switch
+// wins when both are set.
+TEST(TerminalSettings, AConsolePadsOnlyForOneColumnWithoutTheRawSwitch) {
+    struct row {
+        const char *width, *raw;
+        int padded;
+    };
+    const row rows[] = {
+        {"1", nullptr, 1}, {"1", "0", 1},         {"1", "", 1},      {"1", "1", 0},
+        {"2", nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, "1", 0}, {"2", "1", 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string(r.width ? r.width : "unset") + ", raw " + (r.raw ? r.raw : "unset"));
+        EXPECT_EQ(console_pads_ambiguous(r.width, r.raw), r.padded);
+    }
+}
+
+// A console window's columns from its leftmost and rightmost column, both
+// inside the window: 80 for 0..79, and a window scrolled sideways too.
+TEST(TerminalSettings, AConsoleWindowCountsBothEdgeColumns) {
+    EXPECT_EQ(window_columns(0, 79), 80);
+    EXPECT_EQ(window_columns(0, 39), 40);
+    EXPECT_EQ(window_columns(5, 44), 40);
+    EXPECT_EQ(window_columns(0, 0), 1);
+}
+
 TEST(TerminalColour, OnlyForATerminalThatShowsItUnlessAsked) {
     struct row {
         int option, terminal;
