@@ -117,6 +117,13 @@ int colour_wanted(int option, int output_is_terminal, const char *term, const ch
 // double-byte character takes two columns, any other byte one.
 int sjis_fit(const char *text, int length, int columns);
 
+// The part of the thinking line text (length bytes of Shift_JIS) shown in
+// columns display columns: the whole line when it fits; else the line
+// without its label (what follows its first full-width colon) when that
+// fits; else the line cut after its last whole word that fits, or by whole
+// characters when no word does. Returns the bytes shown, from *start.
+int progress_fit(const char *text, int length, int columns, int *start);
+
 // Columns of the thinking line on standard error, for an interrupt to blank
 // before the program ends; 0 when no line is shown.
 extern volatile std::sig_atomic_t progress_on_screen;

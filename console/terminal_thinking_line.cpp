@@ -65,12 +65,37 @@ void write_progress(const char *text, int length, int room) {
 
 }  // namespace
 
+int progress_fit(const char *text, int length, int columns, int *start) {
+    *start = 0;
+    if (sjis_fit(text, length, columns) == length)
+        return length;
+    // Without its label: what follows the first full-width colon.
+    for (int at = 0; at + 1 < length; at += sjis_length(static_cast<unsigned char>(text[at]))) {
+        if (text[at] == '\x81' && text[at + 1] == '\x46') {
+            if (sjis_fit(text + at + 2, length - at - 2, columns) == length - at - 2) {
+                *start = at + 2;
+                return length - at - 2;
+            }
+            break;
+        }
+    }
+    // Whole words: up to the last blank that fits, else whole characters.
+    const int fits = sjis_fit(text, length, columns);
+    for (int end = fits; end > 0; end--) {
+        if (text[end] == ' ' && sjis_fit(text, end, columns) == end)
+            return end;
+    }
+    return fits;
+}
+
 void out_progress(const char *text) {
     if (!progress_wanted())
         return;
     std::fflush(stdout);
     const int room = progress_room();
-    const int length = sjis_fit(text, static_cast<int>(std::strlen(text)), room);
+    int start = 0;
+    const int length = progress_fit(text, static_cast<int>(std::strlen(text)), room, &start);
+    text += start;
     // Until the new line is out, an interrupt blanks the wider of the two.
     if (length > progress_columns)
         progress_on_screen = length;

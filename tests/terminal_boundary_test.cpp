@@ -342,6 +342,36 @@ TEST(ThinkingLine, CutToTheColumnsByWholeCharacters) {
     EXPECT_EQ(sjis_fit("a\x8e", 2, 5), 2);
 }
 
+// A thinking line wider than its room loses its label first, then whole
+// words: never a move cut in two.
+TEST(ThinkingLine, ALineTooWideLosesItsLabelThenWholeWords) {
+    // "思考中：プレイアウト 24458 回、最善手 3c": 40 columns; 32 without
+    // "思考中："
+    const std::string line =
+        "\x8e\x76\x8d\x6c\x92\x86\x81\x46\x83\x76\x83\x8c\x83\x43\x83\x41\x83\x45\x83\x67 24458 "
+        "\x89\xf1\x81\x41\x8d\xc5\x91\x50\x8e\xe8 3c";
+    const int whole = static_cast<int>(line.size());
+    struct row {
+        int columns, start, bytes;
+    };
+    const row rows[] = {
+        {40, 0, whole},      // fits
+        {39, 8, whole - 8},  // without the label
+        {32, 8, whole - 8},
+        {31, 0, 26},         // "思考中：プレイアウト 24458": up to the last blank that fits
+        {26, 0, 26},
+        {25, 0, 20},         // "思考中：プレイアウト"
+        {19, 0, 18},         // no blank fits: whole characters
+        {0, 0, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.columns);
+        int start = -1;
+        EXPECT_EQ(progress_fit(line.data(), whole, r.columns, &start), r.bytes);
+        EXPECT_EQ(start, r.start);
+    }
+}
+
 TEST(PositionReport, WidthFromTheCursorBeforeAndAfter) {
     struct row {
         int row_before, column_before, row_after, column_after, width;
