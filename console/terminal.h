@@ -72,7 +72,10 @@ void forget_typed_ahead();
 // A line on standard error that shows a computer player thinking, written
 // over by the next one (Shift_JIS, converted like a notice). Only when both
 // standard output and standard error are terminals; a pipe or a file gets
-// nothing. out_progress_end erases the line, if one is shown.
+// nothing. The line never takes the terminal's last column: a longer one is
+// shown without its label, or cut after a whole word. Ctrl-C while it is
+// shown blanks it before the interrupt ends the program. out_progress_end
+// erases the line, if one is shown.
 void out_progress(const char *text);
 void out_progress_end();
 

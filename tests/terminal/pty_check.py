@@ -670,13 +670,14 @@ def check_many_keys_before_the_answer():
     input away)."""
     junk = b"x" * 5000 + b"\n"
     sjis = piped_game(junk + MOVES)
-    # Every line was typed before its prompt: every prompt's line ended.
-    narrow = prompts_ended(terminal_text(sjis, True).encode("utf-8"))
+    narrow = terminal_text(sjis, True).encode("utf-8")
     terminal = AnsweringTerminal(["5"], game_env(LC_ALL="C.UTF-8"), answers=False)
     terminal.read_until(PROBE_REQUEST, 5)
     terminal.type(junk + MOVES)
     status = terminal.finish(10)
-    game = after_probe(terminal.output)
+    # Whether a prompt's line is ended depends on how much of the long line
+    # the terminal had passed on when the prompt came: not checked here.
+    game = after_probe(terminal.output).replace(PROMPT_END + b"\r\n", PROMPT_END)
     check("keys beyond what the question reads are kept", status == 1 and game == narrow,
           "status %s; %s" % (status, first_difference(narrow, game)))
 
