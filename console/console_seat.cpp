@@ -1,5 +1,7 @@
 #include "console/console_seat.h"
 
+#include <cstdio>
+
 #include "console/glyphs.h"
 #include "console/picture.h"
 #include "console/terminal.h"
@@ -59,13 +61,25 @@ int read_move(int *col, int *row) {
     return parse_move(line, col, row) ? MOVE_READ : MOVE_UNREADABLE;
 }
 
+int move_line_width(int size) {
+    char prompt[sizeof move_prompt + 8];
+    const int prompt_columns = std::snprintf(prompt, sizeof prompt, move_prompt, glyph_for(1));
+    const int move_columns = (size >= 10 ? 2 : 1) + 1;
+    return prompt_columns + move_columns;  // a Shift_JIS byte is one column
+}
+
 int human_move(int side, int /*last_col*/, int /*last_row*/) {
     for (;;) {
         render_board(board_size);
+        // A move typed before its prompt was echoed before it: the prompt's
+        // line is ended here, or the next picture would begin on it.
+        const int typed_ahead = typed_line_waiting();
         out_format(move_prompt, glyph_for(side));
         int col = 0;
         int row = 0;
         int got = read_move(&col, &row);
+        if (typed_ahead && got != MOVE_NO_INPUT)
+            out_char('\n');
         if (got == MOVE_NO_INPUT) {
             // Nobody is left to type a move: the seat gives up. End the
             // prompt's line, so the final picture starts on a line of its own.

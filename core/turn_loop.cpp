@@ -1,5 +1,7 @@
 #include "core/turn_loop.h"
 
+#include <cstdio>
+
 #include "console/console_seat.h"
 #include "console/glyphs.h"
 #include "console/picture.h"
@@ -22,6 +24,22 @@ const char forfeit_message[] =
 const char win_message[] = "%s\x81\x69%s\x81\x6a\x82\xcc\x8f\x9f\x81\x49\n";
 
 }  // namespace
+
+int end_message_width() {
+    int widest = 0;
+    for (int seat = 0; seat < SEATS; seat++) {
+        const int other = 1 - seat;
+        char line[sizeof forfeit_message + 4 * SEAT_NAME_SIZE + 16];
+        // Every label and letter glyph is two columns, as the first ones.
+        const int columns = std::snprintf(line, sizeof line, forfeit_message,
+                                          glyph_for(seat_sides[seat]), seat_names[seat],
+                                          column_label(1), row_glyph(1),
+                                          glyph_for(seat_sides[other]), seat_names[other]);
+        if (columns - 1 > widest)
+            widest = columns - 1;  // without its newline; a Shift_JIS byte is one column
+    }
+    return widest;
+}
 
 int play_game(int first_seat) {
     int seat = first_seat;
