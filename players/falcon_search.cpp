@@ -18,7 +18,7 @@ int search_use_rave = 1;     // all-moves-as-first statistics
 int search_use_bridges = 1;  // bridge replies in the playouts
 int search_use_early_stop = 1;  // stop when the best move cannot be overtaken
 
-double search_exploration = 0.25;      // weight of the exploration term
+double search_exploration = 0.1;       // weight of the exploration term (tuned by matches)
 double search_rave_equivalence = 600;  // own visits where RAVE weighs about half
 int search_expansion_base = 2;         // a leaf grows children on visit base + empties / step
 int search_expansion_step = 48;
@@ -29,10 +29,7 @@ namespace {
 constexpr long PROGRESS_AFTER_MS = 200;
 constexpr long PROGRESS_EVERY_MS = 100;
 // How often the calling thread asks whether the best move can still be
-// overtaken: every so many of its own playouts (so that a search with a
-// budget in one thread stops at the same playout on every machine), and at
-// least this often on the clock.
-constexpr long EARLY_STOP_EVERY = 256;
+// overtaken.
 constexpr double EARLY_STOP_EVERY_MS = 20;
 
 // One thread's working space: its board, empty cells and path through the
@@ -545,12 +542,15 @@ void fresh_tree(int i, int threads, int slice) {
     init_node(&search_arena[t->base], -1, 0);
 }
 
-// Whether the most visited move can no longer be overtaken: the second one
-// would need more visits than the search has left (remaining playouts).
+// Whether the most visited move can no longer be overtaken: it is the only
+// move not proven lost, or the second one would need more visits than the
+// search has left (remaining playouts).
 bool best_is_settled(double remaining) {
     const root_summary now = summarize_roots();
     if (now.proof != 0 || now.cell < 0)
         return false;  // a proof stops the search by itself
+    if (now.candidates == 1)
+        return true;
     return static_cast<double>(now.best_visits - now.second_visits) > remaining;
 }
 
@@ -564,7 +564,7 @@ root_summary sum_roots(const int *roots, int count) {
     for (int c = 0; c < FAST_CELLS; c++)
         slot[c] = -1;
     int cells = 0;
-    root_summary s{-1, 0, 0, 0, 0, 0};
+    root_summary s{-1, 0, 0, 0, 0, 0, 0};
     int won = -1;
     for (int i = 0; i < count; i++) {
         const tree_node *root = &search_arena[roots[i]];
@@ -599,6 +599,8 @@ root_summary sum_roots(const int *roots, int count) {
         return s;
     s.cell = order[pick];
     s.best_visits = visits[pick];
+    for (int k = 0; k < cells; k++)
+        s.candidates += !lost[k];
     for (int k = 0; k < cells; k++)
         if (k != pick && !lost[k] && visits[k] > static_cast<unsigned>(s.second_visits))
             s.second_visits = visits[k];
@@ -672,10 +674,8 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     const double limit = static_cast<double>(limits.time_ms);
     double next_progress = PROGRESS_AFTER_MS;
     double next_check_ms = EARLY_STOP_EVERY_MS;
-    long own_playouts = 0;
     bool stop_now = false;
     while (search_once(0)) {
-        own_playouts++;
         const double elapsed = monotonic_ms() - start;
         if ((limits.time_ms > 0 && elapsed >= limit) || search_interrupted.load(std::memory_order_relaxed)) {
             stop_now = true;
@@ -686,23 +686,18 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
             const root_summary now = summarize_roots();
             limits.progress(now.playouts, now.cell, &root_board);
         }
-        // With a budget in one thread, the question is asked at fixed
-        // playouts, so that the search stays repeatable; on the clock, at
-        // fixed times, the remaining playouts estimated from the rate so far.
-        if (!search_use_early_stop)
+        // Only a search on the clock stops early: a search with a budget
+        // alone runs it whole, since the solver may still prove the most
+        // visited move lost or another one won (and a level's budget is what
+        // makes its game repeatable).
+        if (!search_use_early_stop || limits.time_ms <= 0 || elapsed < next_check_ms)
             continue;
-        double remaining = -1;
-        if (limits.playouts > 0 && threads == 1) {
-            if (own_playouts % EARLY_STOP_EVERY == 0)
-                remaining = static_cast<double>(limits.playouts - own_playouts);
-        } else if (elapsed >= next_check_ms) {
-            next_check_ms = elapsed + EARLY_STOP_EVERY_MS;
-            const double begun = static_cast<double>(playouts_begun.load(std::memory_order_relaxed));
-            const double by_clock = limits.time_ms > 0 ? begun / elapsed * (limit - elapsed) : -1;
-            const double by_budget = limits.playouts > 0 ? static_cast<double>(limits.playouts) - begun : -1;
-            remaining = by_clock < 0 ? by_budget : by_budget < 0 || by_clock < by_budget ? by_clock : by_budget;
-        }
-        if (remaining >= 0 && best_is_settled(remaining)) {
+        next_check_ms = elapsed + EARLY_STOP_EVERY_MS;
+        const double begun = static_cast<double>(playouts_begun.load(std::memory_order_relaxed));
+        double remaining = begun / elapsed * (limit - elapsed);
+        if (limits.playouts > 0 && static_cast<double>(limits.playouts) - begun < remaining)
+            remaining = static_cast<double>(limits.playouts) - begun;
+        if (best_is_settled(remaining)) {
             result.stopped_early = 1;
             stop_now = true;
             break;

@@ -37,8 +37,9 @@ extern int search_arena_used;  // nodes of the last search
 // The pieces of knowledge, each of which can be switched off to measure it:
 // immediate wins and blocks (only the winning cell, or only the blocking cell,
 // is searched), the solver (proofs), RAVE and the bridge replies in playouts;
-// and the early stop: a search ends when the most visited move can no longer
-// be overtaken in what is left of its budget or time.
+// and the early stop: a search on the clock ends when the most visited move
+// can no longer be overtaken in what is left of its time (or budget), or is
+// the only move not proven lost.
 extern int search_use_wins;
 extern int search_use_solver;
 extern int search_use_rave;
@@ -94,6 +95,7 @@ struct root_summary {
     int full;
     long best_visits;    // the chosen cell's summed visits
     long second_visits;  // the most summed visits of any other cell not proven lost
+    int candidates;      // cells no tree proved lost
 };
 root_summary sum_roots(const int *roots, int count);
 

@@ -158,28 +158,39 @@ TEST_F(FalconTreeTest, TheNextSearchStartsFromTheSubtreeOfTheTwoMoves) {
     }
 }
 
-// The early stop ends a search when the most visited move cannot be
-// overtaken any more: the same search run to its end (same seed, one
-// thread) chooses the same move, on every position tried.
-TEST_F(FalconTreeTest, TheEarlyStopNeverChangesTheMove) {
-    int stopped = 0;
-    for (int seed = 1; seed <= 12; seed++) {
+// The early stop is the clock's: a search with a budget alone runs it whole
+// (the solver may yet prove the most visited move lost, and a level's game
+// must repeat), while a search on the clock whose one move is forced (the
+// block of the other side's winning cell) answers at once instead of
+// thinking its ten minutes.
+TEST_F(FalconTreeTest, OnlyASearchOnTheClockStopsEarly) {
+    for (int seed = 1; seed <= 8; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const int n = 4 + seed % 4;
         fast_board b = board_with(n, {});
         b.cell[fast_cell(&b, 1 + seed % n, 1 + (seed * 7) % n)] = 2;
-        search_use_early_stop = 1;
-        const search_result quick = run_search(&b, 1, -1, budget(6000, seed, 0));
-        search_use_early_stop = 0;
-        const search_result whole = run_search(&b, 1, -1, budget(6000, seed, 0));
-        EXPECT_EQ(quick.cell, whole.cell);
-        EXPECT_LE(quick.playouts, whole.playouts);
-        if (quick.stopped_early) {
-            stopped++;
-            EXPECT_LT(quick.playouts, whole.playouts);
+        const search_result r = run_search(&b, 1, -1, budget(3000, static_cast<std::uint64_t>(seed), 0));
+        EXPECT_EQ(r.stopped_early, 0);
+        if (r.proven == 0) {
+            EXPECT_EQ(r.playouts, 3000);
         }
     }
-    EXPECT_GT(stopped, 0) << "no search stopped early: the test shows nothing";
+    // On 9 x 9 side 2 (top to bottom) needs one cell to win, the middle of
+    // column 5; side 1 has as many stones spread along the first column.
+    fast_board b = board_with(9, {});
+    for (int row = 1; row <= 9; row++)
+        if (row != 5)
+            b.cell[fast_cell(&b, 5, row)] = 2;
+    for (int row = 1; row <= 8; row++)
+        b.cell[fast_cell(&b, 1, row)] = 1;
+    search_limits limits{};
+    limits.time_ms = 600000;
+    limits.threads = 2;
+    limits.seed = 3;
+    const search_result r = run_search(&b, 1, -1, limits);
+    EXPECT_EQ(r.cell, fast_cell(&b, 5, 5));
+    EXPECT_EQ(r.proven, 0);
+    EXPECT_EQ(r.stopped_early, 1);
 }
 
 // Undo, a new board and reset drop the kept tree; a position that does not
