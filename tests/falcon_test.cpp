@@ -19,6 +19,7 @@
 #include "players/falcon_search.h"
 #include "players/random_player.h"
 #include "players/roster.h"
+#include "tests/support/board_text.h"
 #include "tests/support/hex_solver.h"
 
 namespace {
@@ -26,8 +27,7 @@ namespace {
 // The game's board set to a solver position (row r, column c of the position
 // is board[r + 1][c + 1]).
 void set_game_board(const solver_position &p) {
-    board_size = p.n;
-    setup_board(p.n, board);
+    fresh_board(p.n);
     for (int i = 0; i < p.n * p.n; i++)
         board[i / p.n + 1][i % p.n + 1] = p.cells[i];
 }

@@ -1,6 +1,10 @@
 #include "tests/support/hex_solver.h"
 
+#include <gtest/gtest.h>
+
 #include <unordered_map>
+
+#include "tests/support/board_text.h"
 
 namespace {
 
@@ -58,16 +62,11 @@ bool wins(solver_position &p, int to_move, const std::vector<int> &order) {
 
 solver_position position_from_rows(const std::vector<std::string> &rows) {
     solver_position p;
-    p.n = static_cast<int>(rows.size());
-    for (const std::string &row : rows)
-        for (char ch : row) {
-            if (ch == '.')
-                p.cells.push_back(0);
-            else if (ch == 'O')
-                p.cells.push_back(1);
-            else if (ch == 'X')
-                p.cells.push_back(2);
-        }
+    std::string error;
+    if (read_board_rows(rows, &p.cells, &error))
+        p.n = static_cast<int>(rows.size());
+    else
+        ADD_FAILURE() << "the position's text: " << error;
     return p;
 }
 

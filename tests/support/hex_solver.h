@@ -19,8 +19,9 @@ struct solver_position {
     std::vector<int> cells;
 };
 
-// Reads a board written as rows of '.', 'O' (side 1) and 'X' (side 2),
-// blanks ignored, one row per line.
+// Reads a board written as rows of '.', 'O' (side 1) and 'X' (side 2), as
+// tests/support/board_text.h reads them; a malformed text is a test failure
+// and gives a position of size 0.
 solver_position position_from_rows(const std::vector<std::string> &rows);
 
 // Whether side's stones join its two edges.
