@@ -10,8 +10,12 @@
 
 namespace {
 
+int waiting = 0;  // workers that have reached their wait, under the pool's lock
+
 void wait_for_ever(int) {
     pool_lock_take();
+    waiting++;
+    pool_signal_idle();
     for (;;)
         pool_wait_begin();
 }
@@ -22,10 +26,13 @@ int main() {
     threads_ready();
     thread_start(wait_for_ever, 1);
     thread_start(wait_for_ever, 2);
-    // Long enough for both to be waiting on the signal.
-    const double start = clock_ms();
-    while (clock_ms() - start < 200) {
-    }
-    std::puts("returning from main");
+    // The handshake: each worker counts itself and signals while holding the
+    // pool's lock, and gives the lock up only by waiting. Once this thread
+    // holds the lock with both counted, both are waiting on the signal.
+    pool_lock_take();
+    while (waiting < 2)
+        pool_wait_idle();
+    pool_lock_give();
+    std::printf("returning from main with %d workers waiting\n", waiting);
     return 0;
 }
