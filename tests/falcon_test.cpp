@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <random>
 #include <string>
@@ -770,6 +771,97 @@ TEST_F(FalconTest, PlayoutsAnswerABridgeIntrusionForTheSideIntrudedOn) {
         side_two += b.cell[answer] == 2;
     }
     EXPECT_GT(side_two, 0);
+}
+
+// What the root's children hold after a one-thread search of a budget.
+struct child_state {
+    int move;
+    unsigned visits;
+    int proof;
+    unsigned rave_visits;
+    unsigned rave_wins;
+};
+
+std::vector<child_state> root_after(const fast_board *b, int to_move, long budget, std::uint64_t seed) {
+    reset_search();
+    search_limits limits{};
+    limits.playouts = budget;
+    limits.threads = 1;
+    limits.seed = seed;
+    run_search(b, to_move, -1, limits);
+    std::vector<child_state> children;
+    const tree_node *root = &search_arena[search_tree_root(0)];
+    for (int i = 0; i < root->child_count; i++) {
+        const tree_node *c = &search_arena[root->first_child + i];
+        children.push_back({c->move, c->visits, c->proof, c->rave_visits, c->rave_wins});
+    }
+    return children;
+}
+
+// The one root child whose visits grew from one state to the next, -1 when
+// none did (a playout that ended at a proven root).
+int child_taken(const std::vector<child_state> &before, const std::vector<child_state> &after) {
+    int taken = -1;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); i++)
+        if (after[i].visits != before[i].visits) {
+            EXPECT_EQ(taken, -1) << "two children took the same playout";
+            EXPECT_EQ(after[i].visits, before[i].visits + 1);
+            taken = static_cast<int>(i);
+        }
+    return taken;
+}
+
+// A one-thread search with a seed is repeatable, so the search of budget B
+// + 1 is the search of budget B and one playout more: which child of the
+// root that playout took shows how the search chose it. It never takes a
+// child already proven lost; and a child without visits of its own is
+// valued by what the playouts say of its cell (its RAVE rate, an even
+// chance before any), so of those the search takes one valued highest.
+TEST_F(FalconTest, TheRootsChoiceSkipsLostChildrenAndValuesNewOnesByRave) {
+    int lost_skipped = 0;    // playouts taken while some child was proven lost
+    int new_by_rave = 0;     // playouts that took a child without visits, among children with RAVE
+    const std::vector<side_position> positions = random_positions(5, 8, 12, 71);
+    for (std::size_t k = 0; k < positions.size(); k++) {
+        SCOPED_TRACE("position " + std::to_string(k));
+        set_game_board(positions[k].p);
+        fast_board b;
+        fast_copy_game(&b);
+        std::vector<child_state> before = root_after(&b, positions[k].to_move, 1, 5);
+        for (long budget = 2; budget <= 150; budget++) {
+            const std::vector<child_state> after = root_after(&b, positions[k].to_move, budget, 5);
+            ASSERT_EQ(after.size(), before.size());
+            const int taken = child_taken(before, after);
+            if (taken >= 0) {
+                bool some_lost = false;
+                for (const child_state &c : before)
+                    some_lost = some_lost || c.proof < 0;
+                lost_skipped += some_lost;
+                EXPECT_GE(before[taken].proof, 0) << "budget " << budget << ": took a child proven lost";
+                if (before[taken].visits == 0) {
+                    auto prior = [](const child_state &c) {
+                        return c.rave_visits > 0 ? static_cast<double>(c.rave_wins) / c.rave_visits : 0.5;
+                    };
+                    bool some_rave = false;
+                    for (const child_state &c : before) {
+                        if (c.visits != 0 || c.proof < 0)
+                            continue;
+                        some_rave = some_rave || c.rave_visits > 0;
+                        EXPECT_GE(prior(before[taken]), prior(c))
+                            << "budget " << budget << ": took cell " << before[taken].move << " before cell "
+                            << c.move;
+                    }
+                    new_by_rave += some_rave;
+                }
+            }
+            if (HasFailure())
+                return;
+            before = after;
+        }
+    }
+    // The positions hold both kinds of choice, often.
+    EXPECT_GT(lost_skipped, 20);
+    EXPECT_GT(new_by_rave, 20);
+    std::printf("%d choices beside lost children, %d of a new child by RAVE\n", lost_skipped, new_by_rave);
 }
 
 // --- The player's settings ---------------------------------------------------
