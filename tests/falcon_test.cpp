@@ -867,7 +867,9 @@ TEST_F(FalconTest, TheRootsChoiceSkipsLostChildrenAndValuesNewOnesByRave) {
 // --- The player's settings ---------------------------------------------------
 
 // Each level below the top runs its playout budget, the figures the manual
-// page gives, on an open board where nothing is proven early.
+// page gives, on an open board where nothing is proven early. The time limit
+// is the longest --think takes, so that a busy machine's clock cuts no
+// search short.
 TEST_F(FalconTest, EachLevelRunsItsPlayoutBudget) {
     const long budgets[] = {30, 300, 2000, 10000, 40000};
     solver_position p;
@@ -876,6 +878,7 @@ TEST_F(FalconTest, EachLevelRunsItsPlayoutBudget) {
     for (int level = 1; level < MAX_LEVEL; level++) {
         SCOPED_TRACE("level " + std::to_string(level));
         option_level = level;
+        option_think_ms = 3600 * 1000;
         option_seed_given = 1;
         option_seed = 1;
         reset_falcon();
