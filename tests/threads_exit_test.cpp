@@ -23,14 +23,20 @@ void wait_for_ever(int) {
 }  // namespace
 
 int main() {
-    threads_ready();
-    thread_start(wait_for_ever, 1);
-    thread_start(wait_for_ever, 2);
+    if (!threads_ready()) {
+        std::puts("the locks and signals could not be made");
+        return 1;
+    }
+    const int started = thread_start(wait_for_ever, 1) + thread_start(wait_for_ever, 2);
+    if (started != 2) {
+        std::printf("%d of 2 workers started\n", started);
+        return 1;
+    }
     // The handshake: each worker counts itself and signals while holding the
     // pool's lock, and gives the lock up only by waiting. Once this thread
     // holds the lock with both counted, both are waiting on the signal.
     pool_lock_take();
-    while (waiting < 2)
+    while (waiting < started)
         pool_wait_idle();
     pool_lock_give();
     std::printf("returning from main with %d workers waiting\n", waiting);
