@@ -872,11 +872,14 @@ TEST_F(FalconTest, TheRootsChoiceSkipsLostChildrenAndValuesNewOnesByRave) {
 // --- The player's settings ---------------------------------------------------
 
 // Each level below the top runs its playout budget, the figures the manual
-// page gives, on an open board where nothing is proven early. The time limit
-// is the longest --think takes, so that a busy machine's clock cuts no
-// search short.
+// page gives, on an open board where nothing is proven early, with the
+// early stop (which ends a search whose best move is settled) switched off.
+// The time limit is the longest --think takes, so that a busy machine's
+// clock cuts no search short.
 TEST_F(FalconTest, EachLevelRunsItsPlayoutBudget) {
     const long budgets[] = {30, 300, 2000, 10000, 40000};
+    const int early_stop = search_use_early_stop;
+    search_use_early_stop = 0;
     solver_position p;
     p.n = 9;
     p.cells.assign(81, 0);
@@ -891,6 +894,7 @@ TEST_F(FalconTest, EachLevelRunsItsPlayoutBudget) {
         ASSERT_EQ(falcon_move(1, 0, 0), 1);
         EXPECT_EQ(falcon_last_search.playouts, budgets[level - 1]);
     }
+    search_use_early_stop = early_stop;
 }
 
 // --seed chooses the search's random numbers: the same seed plays the same
