@@ -15,6 +15,7 @@
 #include "core/board.h"
 #include "core/options.h"
 #include "players/falcon.h"
+#include "players/falcon_search.h"
 #include "tests/support/board_text.h"
 #include "tests/support/run_program.h"
 
@@ -51,6 +52,7 @@ std::string thinking_lines_of_a_forced_move() {
     reset_options();
     option_level = MAX_LEVEL;  // on the clock: the line comes after 200 ms
     option_think_ms = 700;
+    search_use_early_stop = 0;  // one move to consider is settled at once
     option_threads = 1;
     option_seed_given = 1;
     option_seed = 3;

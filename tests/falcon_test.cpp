@@ -54,6 +54,7 @@ protected:
     void TearDown() override {
         reset_options();
         reset_falcon();
+        search_use_early_stop = 1;  // tests that replay searches switch it off
     }
 };
 
@@ -652,9 +653,9 @@ bool tree_within(int root, int low, int high, int *nodes) {
 }
 
 // Trees of a small arena fill their slices: each stays inside its own, the
-// search stops with the first slice full, and the arena used is at most its
-// limit. Repeated with seeds: which tree fills first is the scheduler's.
+// search says a slice ran full, and the arena used is at most its limit. Repeated with seeds: which tree fills first is the scheduler's.
 TEST_F(FalconTest, EveryTreeStaysInItsOwnSliceOfTheArena) {
+    search_use_early_stop = 0;  // every search runs until its slices are full
     solver_position p;
     p.n = 5;
     p.cells.assign(25, 0);
@@ -666,7 +667,7 @@ TEST_F(FalconTest, EveryTreeStaysInItsOwnSliceOfTheArena) {
             SCOPED_TRACE(std::to_string(threads) + " threads, seed " + std::to_string(seed));
             search_arena_limit = threads * (FAST_CELLS + 1);
             search_limits limits{};
-            limits.playouts = 1000000;
+            limits.playouts = 5000;  // a full slice stops growth, not the search
             limits.threads = threads;
             limits.seed = seed;
             const search_result r = run_search(&b, 1, -1, limits);
@@ -703,6 +704,7 @@ std::vector<std::array<unsigned, 3>> root_children(int tree) {
 // 0 of a search is the one-thread search of the same seed; the other trees
 // have numbers of their own, so none is that search again.
 TEST_F(FalconTest, EachTreeDrawsRandomNumbersOfItsOwn) {
+    search_use_early_stop = 0;  // each search runs its whole budget
     solver_position p;
     p.n = 7;
     p.cells.assign(49, 0);
@@ -823,6 +825,7 @@ int child_taken(const std::vector<child_state> &before, const std::vector<child_
 // valued by what the playouts say of its cell (its RAVE rate, an even
 // chance before any), so of those the search takes one valued highest.
 TEST_F(FalconTest, TheRootsChoiceSkipsLostChildrenAndValuesNewOnesByRave) {
+    search_use_early_stop = 0;  // each search runs its whole budget
     int lost_skipped = 0;    // playouts taken while some child was proven lost
     int new_by_rave = 0;     // playouts that took a child without visits, among children with RAVE
     const std::vector<side_position> positions = random_positions(5, 8, 12, 71);
@@ -878,7 +881,6 @@ TEST_F(FalconTest, TheRootsChoiceSkipsLostChildrenAndValuesNewOnesByRave) {
 // clock cuts no search short.
 TEST_F(FalconTest, EachLevelRunsItsPlayoutBudget) {
     const long budgets[] = {30, 300, 2000, 10000, 40000};
-    const int early_stop = search_use_early_stop;
     search_use_early_stop = 0;
     solver_position p;
     p.n = 9;
@@ -894,7 +896,6 @@ TEST_F(FalconTest, EachLevelRunsItsPlayoutBudget) {
         ASSERT_EQ(falcon_move(1, 0, 0), 1);
         EXPECT_EQ(falcon_last_search.playouts, budgets[level - 1]);
     }
-    search_use_early_stop = early_stop;
 }
 
 // --seed chooses the search's random numbers: the same seed plays the same
