@@ -1,6 +1,6 @@
 // Matches that measure the tree search player "falcon", played in-process on
-// the game's board with the game's detection. Not a test: run by hand (the
-// README lists the runs and their figures). Every game is seeded, so a run
+// the game's board with the game's detection. Not a test: run by hand
+// (doc/falcon.md lists the runs and their figures). Every game is seeded, so a run
 // is repeatable with one thread and levels below the top.
 //
 //   falcon_match weak [level=N] [threads=N] [from=3] [to=26]

@@ -118,7 +118,7 @@ void search_forget();
 // threads, once started, stay and wait).
 void reset_search();
 
-// How many threads were started so far (for the README's account and tests).
+// How many threads were started so far (for doc/falcon.md's account and tests).
 int search_threads_started();
 
 // The trees of the last search (one per thread) and the arena index of each

@@ -8,6 +8,7 @@
 
 #include "core/board.h"
 #include "tests/support/board_rules.h"
+#include "tests/support/board_text.h"
 
 namespace {
 
@@ -22,13 +23,9 @@ void fill_all(grid_row *grid, int value) {
             grid[r][c] = value;
 }
 
-// Sets up board for size n, with board_size to match, after filling the whole
-// grid with a value that no step of the set-up writes.
-void fresh_board(int n, int leftover = 77) {
-    fill_all(board, leftover);
-    board_size = n;
-    setup_board(n, board);
-}
+// What the grid holds before each set-up here: a value no step of the set-up
+// writes, so that a cell it should have left alone shows.
+constexpr int untouched = 77;
 
 std::vector<int> snapshot() {
     return std::vector<int>(&board[0][0], &board[0][0] + BOARD_DIM * BOARD_DIM);
@@ -42,12 +39,12 @@ std::vector<int> snapshot() {
 TEST(BoardFrame, EverySizeFramesItsBlockAndLeavesTheRestAlone) {
     for (int n = MIN_SIZE; n <= MAX_SIZE; n++) {
         SCOPED_TRACE("size " + std::to_string(n));
-        fresh_board(n, 77);
+        fresh_board(n, untouched);
         int wrong = 0;
         for (int r = 0; r < BOARD_DIM && wrong <= 5; r++)
             for (int c = 0; c < BOARD_DIM && wrong <= 5; c++) {
                 bool in_block = r <= n + 1 && c <= n + 1;
-                int want = in_block ? frame_code(n, r, c) : 77;
+                int want = in_block ? frame_code(n, r, c) : untouched;
                 if (board[r][c] != want) {
                     ADD_FAILURE() << "row " << r << ", column " << c << " holds " << board[r][c]
                                   << ", expected " << want;
@@ -58,7 +55,7 @@ TEST(BoardFrame, EverySizeFramesItsBlockAndLeavesTheRestAlone) {
 
     {
         SCOPED_TRACE("size 3 as a table");
-        fresh_board(3);
+        fresh_board(3, untouched);
         const int expected[5][5] = {
             {2, 2, 2, 2, 3},
             {1, 0, 0, 0, 3},
@@ -82,7 +79,7 @@ TEST(BoardFrame, EverySizeFramesItsBlockAndLeavesTheRestAlone) {
         // against frame_code above): row 27 is the bottom edge and column 27
         // the right edge.
         SCOPED_TRACE("size 26 fills the whole grid");
-        fresh_board(26);
+        fresh_board(26, untouched);
         for (int c = 1; c <= 27; c++)
             EXPECT_EQ(board[27][c], 4) << "bottom edge, column " << c;
         EXPECT_EQ(board[27][0], 1);
@@ -96,7 +93,7 @@ TEST(BoardFrame, EverySizeFramesItsBlockAndLeavesTheRestAlone) {
 }
 
 TEST(BoardFrame, SetUpEmptiesStonesOfAnEarlierBoard) {
-    fresh_board(5);
+    fresh_board(5, untouched);
     board[2][3] = 1;
     board[4][4] = 4;
     board[5][1] = 3;
@@ -131,7 +128,7 @@ TEST(BoardSides, OpponentOfEachSide) {
 
 TEST(BoardCells, NothingOutsideThePlayingAreaCanBeRead) {
     const int n = 5;
-    fresh_board(n);
+    fresh_board(n, untouched);
     struct probe {
         int col, row;
         const char *what;
@@ -172,7 +169,7 @@ TEST(BoardCells, NothingOutsideThePlayingAreaCanBeRead) {
 TEST(BoardCells, ReadsFollowTheSettledSizeNotTheGrid) {
     // With size 3 the grid's cells of a larger board are outside the area,
     // even when they hold stones.
-    fresh_board(3);
+    fresh_board(3, untouched);
     board[4][2] = 1;  // bottom edge of size 3, column 2
     board[2][4] = 2;  // right edge of size 3, row 2
     EXPECT_EQ(get_cell(1, 2, 4), -1);
@@ -182,7 +179,7 @@ TEST(BoardCells, ReadsFollowTheSettledSizeNotTheGrid) {
 }
 
 TEST(BoardCells, MarkedStonesReadAsPlainAndTheSideNeverMatters) {
-    fresh_board(5);
+    fresh_board(5, untouched);
     struct stone {
         int col, row, code, reads;
     };
@@ -204,7 +201,7 @@ TEST(BoardCells, MarkedStonesReadAsPlainAndTheSideNeverMatters) {
 
 TEST(BoardCells, CornersOfThePlayingAreaAreReadable) {
     const int n = 26;
-    fresh_board(n);
+    fresh_board(n, untouched);
     board[1][1] = 1;
     board[1][n] = 2;
     board[n][1] = 3;
@@ -240,7 +237,7 @@ TEST(BoardPlacement, RefusalsLeaveTheBoardAndStillRecordTheCell) {
     };
     for (const attempt &a : attempts) {
         SCOPED_TRACE(a.what);
-        fresh_board(n);
+        fresh_board(n, untouched);
         board[2][2] = 1;
         board[3][3] = 2;
         board[4][4] = 3;
@@ -257,7 +254,7 @@ TEST(BoardPlacement, RefusalsLeaveTheBoardAndStillRecordTheCell) {
 
 TEST(BoardPlacement, CornerAndEdgeRefusalsRecordTheirCoordinates) {
     const int n = 5;
-    fresh_board(n);
+    fresh_board(n, untouched);
     last_col = 9;
     last_row = 9;
     EXPECT_EQ(put_stone(1, 0, 0), 0);
@@ -269,7 +266,7 @@ TEST(BoardPlacement, CornerAndEdgeRefusalsRecordTheirCoordinates) {
 }
 
 TEST(BoardPlacement, AnEmptyCellTakesThePlainStone) {
-    fresh_board(5);
+    fresh_board(5, untouched);
     const std::vector<int> before = snapshot();
     last_col = 0;
     last_row = 0;
@@ -297,7 +294,7 @@ TEST(BoardPlacement, AnEmptyCellTakesThePlainStone) {
 
 TEST(BoardFill, WritesExactlyTheTopLeftBlock) {
     static int grid[BOARD_DIM][BOARD_DIM];
-    fresh_board(4);
+    fresh_board(4, untouched);
     const std::vector<int> board_before = snapshot();
     fill_all(grid, 7);
     fill_grid(-1, 5, grid);

@@ -1,7 +1,7 @@
 // Runs whose standard output goes away: a reader that leaves after 100 bytes
 // (as `| head -c 100` does), an output pipe already closed at the start,
-// /dev/full, and no standard output at all. With SIGPIPE at its default the program dies of it at its next
-// write; with SIGPIPE ignored its writes fail (EPIPE, ENOSPC), its next read
+// /dev/full, and no standard output at all. With SIGPIPE at its default the
+// program dies of it at its next write; with SIGPIPE ignored its writes fail (EPIPE, ENOSPC), its next read
 // of a line reports no line, and the game ends with exit status 1. Either way
 // it ends promptly, also while its input never ends. Each run has a time
 // limit, so a program that goes on makes the test fail, not hang.
@@ -9,24 +9,18 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace {
+#include "tests/support/run_program.h"
 
-// A sanitizer's report must not pass for the game's own exit status 1.
-const bool sanitizer_exit_codes = [] {
-    setenv("ASAN_OPTIONS", "exitcode=86", 0);
-    setenv("UBSAN_OPTIONS", "exitcode=86:print_stacktrace=1", 0);
-    return true;
-}();
+namespace {
 
 constexpr int LIMIT_SECONDS = 10;
 
@@ -51,24 +45,16 @@ struct closed_case {
     bool ignore_sigpipe;
 };
 
-// Writes the line into fd until the reader has gone; runs as its own process.
-[[noreturn]] void feed_forever(int fd, const char *line) {
-    signal(SIGPIPE, SIG_DFL);
+// Writes the line into fd until the reader has gone (the test ignores
+// SIGPIPE, so the write fails) or stop is set; runs as a thread of the test.
+void feed_forever(int fd, const char *line, const std::atomic<bool> *stop) {
     const std::size_t length = std::char_traits<char>::length(line);
-    for (;;)
-        if (write(fd, line, length) < 0 && errno != EINTR)
-            _exit(0);
-}
-
-// Waits for pid until the deadline; true with its status when it ended.
-bool wait_until(pid_t pid, std::chrono::steady_clock::time_point deadline, int *status) {
-    for (;;) {
-        pid_t done = waitpid(pid, status, WNOHANG);
-        if (done == pid)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!stop->load()) {
+        pollfd ready = {fd, POLLOUT, 0};
+        if (poll(&ready, 1, 50) <= 0)
+            continue;
+        if (write(fd, line, length) < 0 && errno != EINTR && errno != EAGAIN)
+            return;
     }
 }
 
@@ -81,15 +67,15 @@ TEST_P(ClosedOutput, TheGameEndsPromptly) {
     signal(SIGPIPE, SIG_IGN);  // the test's own writes must not kill it
 
     int input[2];
-    ASSERT_EQ(pipe(input), 0);
+    ASSERT_NO_THROW(child_safe_pipe(input));
     int output_fd = -1;
     int reader_fd = -1;
     if (run.output == output_kind::full_device) {
-        output_fd = open("/dev/full", O_WRONLY);
+        output_fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
         ASSERT_GE(output_fd, 0) << "cannot open /dev/full";
     } else if (run.output != output_kind::no_descriptor) {
         int output[2];
-        ASSERT_EQ(pipe(output), 0);
+        ASSERT_NO_THROW(child_safe_pipe(output));
         output_fd = output[1];
         reader_fd = output[0];
         if (run.output == output_kind::closed_pipe) {
@@ -98,51 +84,26 @@ TEST_P(ClosedOutput, TheGameEndsPromptly) {
         }
     }
 
-    pid_t feeder = -1;
-    if (run.input != input_kind::silent_open) {
-        feeder = fork();
-        ASSERT_GE(feeder, 0);
-        if (feeder == 0) {
-            close(input[0]);
-            if (output_fd >= 0)
-                close(output_fd);
-            if (reader_fd >= 0)
-                close(reader_fd);
-            feed_forever(input[1], run.input == input_kind::same_move_forever ? "3c\n" : "x\n");
-        }
-    }
-
-    std::vector<std::string> words = run.args;
-    words.insert(words.begin(), HEXGAME_PROGRAM);
-    std::vector<char *> argv;
-    for (auto &word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-
+    program_streams streams;
+    streams.input = input[0];
+    streams.output = run.output == output_kind::no_descriptor ? STREAM_CLOSED : output_fd;
+    streams.ignore_sigpipe = run.ignore_sigpipe;
     const auto started = std::chrono::steady_clock::now();
-    pid_t game = fork();
-    ASSERT_GE(game, 0);
-    if (game == 0) {
-        dup2(input[0], STDIN_FILENO);
-        if (run.output == output_kind::no_descriptor)
-            close(STDOUT_FILENO);
-        else
-            dup2(output_fd, STDOUT_FILENO);
-        close(input[0]);
-        close(input[1]);
-        if (output_fd >= 0)
-            close(output_fd);
-        if (reader_fd >= 0)
-            close(reader_fd);
-        signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    running_program game;
+    ASSERT_NO_THROW(game = start_program(HEXGAME_PROGRAM, run.args, streams));
     close(input[0]);
     if (output_fd >= 0)
         close(output_fd);
-    if (feeder > 0)
-        close(input[1]);  // the feeder holds the only write end now
+
+    // The input: lines without end from a thread of the test (whose write
+    // end is the only one), or a pipe that stays open and silent.
+    std::atomic<bool> stop_feeding{false};
+    std::thread feeder;
+    if (run.input != input_kind::silent_open) {
+        fcntl(input[1], F_SETFL, fcntl(input[1], F_GETFL) | O_NONBLOCK);
+        feeder = std::thread(feed_forever, input[1],
+                             run.input == input_kind::same_move_forever ? "3c\n" : "x\n", &stop_feeding);
+    }
     const auto deadline = started + std::chrono::seconds(LIMIT_SECONDS);
 
     // head -c 100: take 100 bytes, then leave.
@@ -161,34 +122,27 @@ TEST_P(ClosedOutput, TheGameEndsPromptly) {
         close(reader_fd);
     }
 
-    int status = 0;
-    const bool ended = wait_until(game, deadline, &status);
-    if (!ended) {
-        kill(game, SIGKILL);
-        waitpid(game, &status, 0);
-    }
-    if (feeder > 0) {
-        kill(feeder, SIGKILL);
-        waitpid(feeder, nullptr, 0);
-    } else {
-        close(input[1]);
-    }
+    const program_run ended = finish_program(&game, deadline);
+    stop_feeding = true;
+    if (feeder.joinable())
+        feeder.join();
+    close(input[1]);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     if (run.output == output_kind::reader_leaves) {
         EXPECT_EQ(taken, 100u) << "the reader did not get its 100 bytes";
     }
-    ASSERT_TRUE(ended) << "the game did not end within " << LIMIT_SECONDS
-                       << " s after its output went away";
+    ASSERT_FALSE(ended.timed_out) << "the game did not end within " << LIMIT_SECONDS
+                                  << " s after its output went away";
     if (run.ignore_sigpipe || run.output == output_kind::full_device ||
         run.output == output_kind::no_descriptor) {
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        ASSERT_EQ(ended.signal, 0) << "ended by signal " << ended.signal;
+        EXPECT_EQ(ended.exit_status, 1);
     } else {
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status)
-                                         << " instead of dying of SIGPIPE";
-        EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+        ASSERT_NE(ended.signal, 0) << "exited with " << ended.exit_status
+                                   << " instead of dying of SIGPIPE";
+        EXPECT_EQ(ended.signal, SIGPIPE);
     }
     EXPECT_LT(seconds, 5.0) << "the game took " << seconds << " s to end";
 }

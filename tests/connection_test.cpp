@@ -14,6 +14,7 @@
 #include "core/board.h"
 #include "core/connection.h"
 #include "tests/support/board_rules.h"
+#include "tests/support/board_text.h"
 #include "tests/support/sweep_detection.h"
 
 namespace {
@@ -30,28 +31,6 @@ std::string describe(const cell &x) {
 }
 
 using grid = int[BOARD_DIM][BOARD_DIM];
-
-// Sets up a board of size rows.size() and puts the codes of the text rows on
-// the playing cells: '.' empty, '1'..'4' a cell code. Leading blanks (the
-// indentation of the rhombus picture) are skipped.
-void load_board(const std::vector<std::string> &rows) {
-    const int n = static_cast<int>(rows.size());
-    ASSERT_GE(n, MIN_SIZE);
-    ASSERT_LE(n, MAX_SIZE);
-    setup_board(n, board);
-    for (int r = 1; r <= n; r++) {
-        const std::string &text = rows[r - 1];
-        std::size_t start = text.find_first_not_of(' ');
-        ASSERT_NE(start, std::string::npos) << "row " << r << " is blank";
-        std::string cells = text.substr(start);
-        ASSERT_EQ(cells.size(), static_cast<std::size_t>(n)) << "row " << r << ": \"" << text << "\"";
-        for (int c = 1; c <= n; c++) {
-            char ch = cells[c - 1];
-            ASSERT_TRUE(ch == '.' || (ch >= '1' && ch <= '4')) << "row " << r << ": '" << ch << "'";
-            board[r][c] = ch == '.' ? 0 : ch - '0';
-        }
-    }
-}
 
 // The board as text rows in the picture's rhombus shape, for failure messages.
 std::string board_text(int n) {
@@ -265,7 +244,7 @@ std::string check_full_board(int n) {
 // --- The worked example -----------------------------------------------------
 
 TEST(ConnectionWorkedExample, LabelsResultAndMarkedPathOnSizeFour) {
-    ASSERT_NO_FATAL_FAILURE(load_board({
+    ASSERT_NO_FATAL_FAILURE(lay_board({
         "..11",
         " 111.",
         "  1211",
@@ -318,7 +297,7 @@ TEST(ConnectionWorkedExample, SizeThreeStraightChainsOfBothSides) {
     };
     for (const example &e : examples) {
         SCOPED_TRACE(e.name);
-        ASSERT_NO_FATAL_FAILURE(load_board(e.rows));
+        ASSERT_NO_FATAL_FAILURE(lay_board(e.rows));
         grid before;
         copy_grid(board, before);
 
@@ -416,7 +395,7 @@ const marking_case marking_cases[] = {
 TEST(ConnectionMarking, GoalChoiceAndTraceOrder) {
     for (const marking_case &m : marking_cases) {
         SCOPED_TRACE(m.name);
-        ASSERT_NO_FATAL_FAILURE(load_board(m.rows));
+        ASSERT_NO_FATAL_FAILURE(lay_board(m.rows));
         const int n = static_cast<int>(m.rows.size());
         grid before;
         copy_grid(board, before);
@@ -467,7 +446,7 @@ const no_connection_case no_connection_cases[] = {
 TEST(ConnectionDetection, AnswersNoWhenNoChainJoinsTheEdges) {
     for (const no_connection_case &t : no_connection_cases) {
         SCOPED_TRACE(t.name);
-        ASSERT_NO_FATAL_FAILURE(load_board(t.rows));
+        ASSERT_NO_FATAL_FAILURE(lay_board(t.rows));
         const int n = static_cast<int>(t.rows.size());
         grid before;
         copy_grid(board, before);
@@ -535,7 +514,7 @@ TEST(ConnectionDetection, TheOpponentsChainNeverCounts) {
     const int winners[] = {2, 1, 1};
     for (int i = 0; i < 3; i++) {
         SCOPED_TRACE("board " + std::to_string(i));
-        ASSERT_NO_FATAL_FAILURE(load_board(boards[i]));
+        ASSERT_NO_FATAL_FAILURE(lay_board(boards[i]));
         const int winner = winners[i];
         EXPECT_EQ(detect_connection(3 - winner, 4), 0) << board_text(4);
         EXPECT_EQ(detect_connection(winner, 4), 1) << board_text(4);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 #include "players/falcon_search.h"
 #include "players/random_player.h"
 #include "players/roster.h"
+#include "tests/support/board_text.h"
 #include "tests/support/hex_solver.h"
 
 namespace {
@@ -26,8 +28,7 @@ namespace {
 // The game's board set to a solver position (row r, column c of the position
 // is board[r + 1][c + 1]).
 void set_game_board(const solver_position &p) {
-    board_size = p.n;
-    setup_board(p.n, board);
+    fresh_board(p.n);
     for (int i = 0; i < p.n * p.n; i++)
         board[i / p.n + 1][i % p.n + 1] = p.cells[i];
 }
@@ -53,6 +54,7 @@ protected:
     void TearDown() override {
         reset_options();
         reset_falcon();
+        search_use_early_stop = 1;  // tests that replay searches switch it off
     }
 };
 
@@ -403,7 +405,11 @@ TEST_F(FalconTest, AFullArenaStopsGrowingAndTheSearchGoesOn) {
 }
 
 // A budget shared by trees, one per thread, each in its own slice of the
-// arena: every playout is counted once, in one tree.
+// arena: every playout is counted once, in one tree. How the playouts fall
+// to the threads is the scheduler's: a thread that the system starts late
+// may find the budget spent. Every search is checked; searches are repeated,
+// with other seeds, until one has grown every tree, so that the check that
+// each tree lies in its own slice has trees to look at.
 TEST_F(FalconTest, SearchesWithSeveralThreadsCountEveryPlayout) {
     solver_position p;
     p.n = 8;
@@ -412,38 +418,48 @@ TEST_F(FalconTest, SearchesWithSeveralThreadsCountEveryPlayout) {
     fast_board b;
     fast_copy_game(&b);
     for (int threads : {2, 3}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads");
-        search_limits limits{};
-        limits.playouts = 3000;
-        limits.threads = threads;
-        limits.seed = 5;
-        const search_result r = run_search(&b, 2, -1, limits);
-        EXPECT_EQ(r.playouts, 3000);
-        EXPECT_GE(r.cell, 0);
-        EXPECT_EQ(b.cell[r.cell], FAST_EMPTY);
-        EXPECT_GE(search_threads_started(), threads - 1);
-        ASSERT_EQ(search_tree_count(), threads);
-        unsigned roots = 0;
-        for (int t = 0; t < threads; t++) {
-            const int root = search_tree_root(t);
-            EXPECT_EQ(root, t * (ARENA_NODES / threads));
-            const tree_node *node = &search_arena[root];
-            roots += node->visits;
-            // The root's visits are its children's, less the visits that
-            // ended at the root itself (none on an empty board).
-            unsigned children = 0;
-            for (int i = 0; i < node->child_count; i++) {
-                const tree_node *child = &search_arena[node->first_child + i];
-                children += child->visits;
-                EXPECT_GT(node->first_child + i, root);
-                if (t + 1 < threads) {
-                    EXPECT_LT(node->first_child + i, search_tree_root(t + 1));
+        bool every_tree_grew = false;
+        int searches = 0;
+        for (std::uint64_t seed = 5; seed < 105 && !every_tree_grew; seed++) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, seed " + std::to_string(seed));
+            searches++;
+            search_limits limits{};
+            limits.playouts = 3000;
+            limits.threads = threads;
+            limits.seed = seed;
+            const search_result r = run_search(&b, 2, -1, limits);
+            EXPECT_EQ(r.playouts, 3000);
+            ASSERT_GE(r.cell, 0);
+            EXPECT_EQ(b.cell[r.cell], FAST_EMPTY);
+            EXPECT_GE(search_threads_started(), threads - 1);
+            ASSERT_EQ(search_tree_count(), threads);
+            unsigned roots = 0;
+            every_tree_grew = true;
+            for (int t = 0; t < threads; t++) {
+                const int root = search_tree_root(t);
+                EXPECT_EQ(root, t * (ARENA_NODES / threads));
+                const tree_node *node = &search_arena[root];
+                roots += node->visits;
+                every_tree_grew = every_tree_grew && node->visits > 0;
+                // The root's visits are its children's, less the visits that
+                // ended at the root itself (none on an empty board).
+                unsigned children = 0;
+                for (int i = 0; i < node->child_count; i++) {
+                    const tree_node *child = &search_arena[node->first_child + i];
+                    children += child->visits;
+                    EXPECT_GT(node->first_child + i, root);
+                    if (t + 1 < threads) {
+                        EXPECT_LT(node->first_child + i, search_tree_root(t + 1));
+                    }
                 }
+                EXPECT_EQ(children, node->visits);
             }
-            EXPECT_GT(node->visits, 0u);
-            EXPECT_EQ(children, node->visits);
+            EXPECT_EQ(roots, 3000u);
+            if (HasFailure())
+                return;
         }
-        EXPECT_EQ(roots, 3000u);
+        EXPECT_TRUE(every_tree_grew) << "in " << searches << " searches with " << threads
+                                     << " threads, some tree never got a playout";
     }
 }
 
@@ -460,6 +476,8 @@ struct root_case {
 TEST_F(FalconTest, TheMoveFromSeveralTreesHeedsEveryTreesVisitsAndProofs) {
     const std::vector<root_case> cases = {
         {"visits are summed over the trees", {{{10, 100, 0}, {11, 90, 0}}, {{10, 10, 0}, {11, 30, 0}}}, {0, 0}, 11, 0},
+        {"the last tree alone would choose otherwise", {{{10, 100, 0}, {11, 10, 0}}, {{10, 10, 0}, {11, 30, 0}}},
+         {0, 0}, 10, 0},
         {"children listed in another order", {{{10, 100, 0}, {11, 90, 0}}, {{11, 30, 0}, {10, 10, 0}}}, {0, 0}, 11, 0},
         {"a cell lost in one tree is not played", {{{10, 100, 0}, {11, 50, 0}}, {{10, 200, -1}, {11, 60, 0}}},
          {0, 0}, 11, 0},
@@ -576,6 +594,327 @@ TEST_F(FalconTest, LevelsSpendMorePlayoutsUpToTheTopWhichHasTheClockOnly) {
 TEST_F(FalconTest, GivesUpOnlyOnAFullBoard) {
     solver_position p = position_from_rows({"O X O", "X O X", "X O X"});
     EXPECT_EQ(falcon_cell(p, 1, 1), -1);
+}
+
+// --- The search's knowledge and its trees, through falcon_search.h ----------
+
+// The side to move blocks the other side's one winning cell: the root has
+// that cell as its only child, so even a search of one playout plays it.
+TEST_F(FalconTest, TheOnlyChildIsTheBlockOfTheOthersWinningCell) {
+    struct block_case {
+        const char *name;
+        std::vector<std::string> rows;
+        int to_move;
+        int block;  // r * 10 + c, 1-based
+    };
+    const block_case cases[] = {
+        {"side 2 blocks row 4", {". . . . . . .", ". . . . . . .", ". . . . . . .", "O O O . O O O",
+                                 ". . . . . . .", ". . . . . . .", ". . . . . . ."}, 2, 44},
+        {"side 1 blocks column 2", {". X . . . . .", ". X . . . . .", ". X . . . . .", ". . . . . . .",
+                                    ". X . . . . .", ". X . . . . .", ". X . . . . ."}, 1, 42},
+    };
+    for (const block_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_game_board(position_from_rows(c.rows));
+        fast_board b;
+        fast_copy_game(&b);
+        const int block = fast_cell(&b, c.block % 10, c.block / 10);
+        for (long budget : {1L, 200L}) {
+            search_limits limits{};
+            limits.playouts = budget;
+            limits.threads = 1;
+            limits.seed = 3;
+            const search_result r = run_search(&b, c.to_move, -1, limits);
+            EXPECT_EQ(r.cell, block) << budget << " playouts";
+            const tree_node *root = &search_arena[search_tree_root(0)];
+            ASSERT_EQ(root->child_count, 1) << budget << " playouts";
+            EXPECT_EQ(search_arena[root->first_child].move, block);
+        }
+    }
+}
+
+// Every node reachable from the root at index root, with the check that it
+// lies in [low, high); stops at the first node outside (a tree that runs
+// into another's slice may reach nodes another thread rewrote).
+bool tree_within(int root, int low, int high, int *nodes) {
+    std::vector<int> stack = {root};
+    *nodes = 0;
+    while (!stack.empty()) {
+        const int index = stack.back();
+        stack.pop_back();
+        if (index < low || index >= high)
+            return false;
+        ++*nodes;
+        const tree_node *node = &search_arena[index];
+        for (int i = 0; i < node->child_count && node->first_child >= 0; i++)
+            stack.push_back(node->first_child + i);
+    }
+    return true;
+}
+
+// Trees of a small arena fill their slices: each stays inside its own, the
+// search says a slice ran full, and the arena used is at most its limit. Repeated with seeds: which tree fills first is the scheduler's.
+TEST_F(FalconTest, EveryTreeStaysInItsOwnSliceOfTheArena) {
+    search_use_early_stop = 0;  // every search runs until its slices are full
+    solver_position p;
+    p.n = 5;
+    p.cells.assign(25, 0);
+    set_game_board(p);
+    fast_board b;
+    fast_copy_game(&b);
+    for (int threads : {2, 3}) {
+        for (std::uint64_t seed = 1; seed <= 20; seed++) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, seed " + std::to_string(seed));
+            search_arena_limit = threads * (FAST_CELLS + 1);
+            search_limits limits{};
+            limits.playouts = 5000;  // a full slice stops growth, not the search
+            limits.threads = threads;
+            limits.seed = seed;
+            const search_result r = run_search(&b, 1, -1, limits);
+            ASSERT_EQ(search_tree_count(), threads);
+            EXPECT_TRUE(r.arena_full);
+            EXPECT_LE(search_arena_used, search_arena_limit);
+            const int slice = search_arena_limit / threads;
+            for (int t = 0; t < threads; t++) {
+                int nodes = 0;
+                EXPECT_EQ(search_tree_root(t), t * slice);
+                EXPECT_TRUE(tree_within(search_tree_root(t), t * slice, (t + 1) * slice, &nodes))
+                    << "tree " << t << " reaches beyond its slice [" << t * slice << ", " << (t + 1) * slice
+                    << ")";
+            }
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// The root's children as (cell, visits, wins), in the arena's order.
+std::vector<std::array<unsigned, 3>> root_children(int tree) {
+    std::vector<std::array<unsigned, 3>> children;
+    const tree_node *root = &search_arena[search_tree_root(tree)];
+    for (int i = 0; i < root->child_count; i++) {
+        const tree_node *child = &search_arena[root->first_child + i];
+        children.push_back({static_cast<unsigned>(child->move), child->visits, child->wins});
+    }
+    return children;
+}
+
+// A tree is grown by one thread alone from its own random numbers, so it is
+// the tree one thread grows with the same numbers and as many playouts. Tree
+// 0 of a search is the one-thread search of the same seed; the other trees
+// have numbers of their own, so none is that search again.
+TEST_F(FalconTest, EachTreeDrawsRandomNumbersOfItsOwn) {
+    search_use_early_stop = 0;  // each search runs its whole budget
+    solver_position p;
+    p.n = 7;
+    p.cells.assign(49, 0);
+    set_game_board(p);
+    fast_board b;
+    fast_copy_game(&b);
+    const std::uint64_t seed = 11;
+    std::vector<std::vector<std::array<unsigned, 3>>> trees;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        search_limits limits{};
+        limits.playouts = 3000;
+        limits.threads = 2;
+        limits.seed = seed;
+        run_search(&b, 1, -1, limits);
+        ASSERT_EQ(search_tree_count(), 2);
+        if (search_arena[search_tree_root(0)].visits >= 20 && search_arena[search_tree_root(1)].visits >= 20) {
+            trees = {root_children(0), root_children(1)};
+            break;
+        }
+    }
+    ASSERT_EQ(trees.size(), 2u) << "in 100 searches some tree never got 20 playouts";
+    for (int t = 0; t < 2; t++) {
+        SCOPED_TRACE("tree " + std::to_string(t));
+        unsigned visits = 0;
+        for (const auto &child : trees[t])
+            visits += child[1];
+        search_limits alone{};
+        alone.playouts = visits;
+        alone.threads = 1;
+        alone.seed = seed;
+        run_search(&b, 1, -1, alone);
+        if (t == 0)
+            EXPECT_EQ(root_children(0), trees[0]) << "tree 0 is not the one-thread search of its seed";
+        else
+            EXPECT_NE(root_children(0), trees[1]) << "tree 1 drew the same numbers as tree 0";
+    }
+}
+
+// In a playout, the side whose bridge the other side's last stone broke into
+// answers in the bridge's other cell: with two empty cells left, that cell is
+// always the answering side's, whatever the seed.
+TEST_F(FalconTest, PlayoutsAnswerABridgeIntrusionForTheSideIntrudedOn) {
+    // O's stone at (2,2) is bridged to the left edge through (1,1) and (2,1);
+    // X's last stone took (2,1). Left empty: (1,1) and (4,3).
+    set_game_board(position_from_rows({". X O X", "X O X O", "O X O X", "X O . X"}));
+    fast_board start;
+    fast_copy_game(&start);
+    const int intruder = fast_cell(&start, 1, 2);
+    const int answer = fast_cell(&start, 1, 1);
+    int replies[6];
+    ASSERT_EQ(fast_bridge_replies(&start, 1, intruder, replies), 1);
+    ASSERT_EQ(replies[0], answer);
+    for (std::uint64_t seed = 1; seed <= 40; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        fast_board b = start;
+        empty_cells e;
+        empty_cells_of(&b, &e);
+        ASSERT_EQ(e.count, 2);
+        std::uint64_t rng = rng_seeded(seed);
+        fast_playout(&b, &e, 1, intruder, 1, &rng);
+        EXPECT_EQ(b.cell[answer], 1);
+    }
+    // Without the bridge replies the same cell falls to either side.
+    int side_two = 0;
+    for (std::uint64_t seed = 1; seed <= 40; seed++) {
+        fast_board b = start;
+        empty_cells e;
+        empty_cells_of(&b, &e);
+        std::uint64_t rng = rng_seeded(seed);
+        fast_playout(&b, &e, 1, intruder, 0, &rng);
+        side_two += b.cell[answer] == 2;
+    }
+    EXPECT_GT(side_two, 0);
+}
+
+// What the root's children hold after a one-thread search of a budget.
+struct child_state {
+    int move;
+    unsigned visits;
+    int proof;
+    unsigned rave_visits;
+    unsigned rave_wins;
+};
+
+std::vector<child_state> root_after(const fast_board *b, int to_move, long budget, std::uint64_t seed) {
+    reset_search();
+    search_limits limits{};
+    limits.playouts = budget;
+    limits.threads = 1;
+    limits.seed = seed;
+    run_search(b, to_move, -1, limits);
+    std::vector<child_state> children;
+    const tree_node *root = &search_arena[search_tree_root(0)];
+    for (int i = 0; i < root->child_count; i++) {
+        const tree_node *c = &search_arena[root->first_child + i];
+        children.push_back({c->move, c->visits, c->proof, c->rave_visits, c->rave_wins});
+    }
+    return children;
+}
+
+// The one root child whose visits grew from one state to the next, -1 when
+// none did (a playout that ended at a proven root).
+int child_taken(const std::vector<child_state> &before, const std::vector<child_state> &after) {
+    int taken = -1;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); i++)
+        if (after[i].visits != before[i].visits) {
+            EXPECT_EQ(taken, -1) << "two children took the same playout";
+            EXPECT_EQ(after[i].visits, before[i].visits + 1);
+            taken = static_cast<int>(i);
+        }
+    return taken;
+}
+
+// A one-thread search with a seed is repeatable, so the search of budget B
+// + 1 is the search of budget B and one playout more: which child of the
+// root that playout took shows how the search chose it. It never takes a
+// child already proven lost; and a child without visits of its own is
+// valued by what the playouts say of its cell (its RAVE rate, an even
+// chance before any), so of those the search takes one valued highest.
+TEST_F(FalconTest, TheRootsChoiceSkipsLostChildrenAndValuesNewOnesByRave) {
+    search_use_early_stop = 0;  // each search runs its whole budget
+    int lost_skipped = 0;    // playouts taken while some child was proven lost
+    int new_by_rave = 0;     // playouts that took a child without visits, among children with RAVE
+    const std::vector<side_position> positions = random_positions(5, 8, 12, 71);
+    for (std::size_t k = 0; k < positions.size(); k++) {
+        SCOPED_TRACE("position " + std::to_string(k));
+        set_game_board(positions[k].p);
+        fast_board b;
+        fast_copy_game(&b);
+        std::vector<child_state> before = root_after(&b, positions[k].to_move, 1, 5);
+        for (long budget = 2; budget <= 150; budget++) {
+            const std::vector<child_state> after = root_after(&b, positions[k].to_move, budget, 5);
+            ASSERT_EQ(after.size(), before.size());
+            const int taken = child_taken(before, after);
+            if (taken >= 0) {
+                bool some_lost = false;
+                for (const child_state &c : before)
+                    some_lost = some_lost || c.proof < 0;
+                lost_skipped += some_lost;
+                EXPECT_GE(before[taken].proof, 0) << "budget " << budget << ": took a child proven lost";
+                if (before[taken].visits == 0) {
+                    auto prior = [](const child_state &c) {
+                        return c.rave_visits > 0 ? static_cast<double>(c.rave_wins) / c.rave_visits : 0.5;
+                    };
+                    bool some_rave = false;
+                    for (const child_state &c : before) {
+                        if (c.visits != 0 || c.proof < 0)
+                            continue;
+                        some_rave = some_rave || c.rave_visits > 0;
+                        EXPECT_GE(prior(before[taken]), prior(c))
+                            << "budget " << budget << ": took cell " << before[taken].move << " before cell "
+                            << c.move;
+                    }
+                    new_by_rave += some_rave;
+                }
+            }
+            if (HasFailure())
+                return;
+            before = after;
+        }
+    }
+    // The positions hold both kinds of choice, often.
+    EXPECT_GT(lost_skipped, 20);
+    EXPECT_GT(new_by_rave, 20);
+    std::printf("%d choices beside lost children, %d of a new child by RAVE\n", lost_skipped, new_by_rave);
+}
+
+// --- The player's settings ---------------------------------------------------
+
+// Each level below the top runs its playout budget, the figures the manual
+// page gives, on an open board where nothing is proven early, with the
+// early stop (which ends a search whose best move is settled) switched off.
+// The time limit is the longest --think takes, so that a busy machine's
+// clock cuts no search short.
+TEST_F(FalconTest, EachLevelRunsItsPlayoutBudget) {
+    const long budgets[] = {30, 300, 2000, 10000, 40000};
+    search_use_early_stop = 0;
+    solver_position p;
+    p.n = 9;
+    p.cells.assign(81, 0);
+    for (int level = 1; level < MAX_LEVEL; level++) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        option_level = level;
+        option_think_ms = 3600 * 1000;
+        option_seed_given = 1;
+        option_seed = 1;
+        reset_falcon();
+        set_game_board(p);
+        ASSERT_EQ(falcon_move(1, 0, 0), 1);
+        EXPECT_EQ(falcon_last_search.playouts, budgets[level - 1]);
+    }
+}
+
+// --seed chooses the search's random numbers: the same seed plays the same
+// first move, and the seeds between them play more than one (level 1's
+// thirty playouts leave the first move of an open board to chance). The
+// opponent here is no player, so only falcon's own numbers can differ.
+TEST_F(FalconTest, TheSeedChoosesTheMoves) {
+    solver_position p;
+    p.n = 9;
+    p.cells.assign(81, 0);
+    std::vector<int> first_moves;
+    for (unsigned seed = 1; seed <= 12; seed++) {
+        const int cell = falcon_cell(p, 1, 1, seed);
+        EXPECT_EQ(falcon_cell(p, 1, 1, seed), cell) << "seed " << seed;
+        first_moves.push_back(cell);
+    }
+    std::sort(first_moves.begin(), first_moves.end());
+    EXPECT_GT(std::unique(first_moves.begin(), first_moves.end()) - first_moves.begin(), 1)
+        << "twelve seeds played the same first move";
 }
 
 }  // namespace

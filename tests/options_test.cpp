@@ -94,6 +94,12 @@ TEST(Options, NumbersAtAndBeyondTheirBounds) {
         {"--seed=4294967295", true},
         {"--seed=4294967296", false},
         {"--seed=99999999999999999999999", false},
+        // Numbers whose value, taken modulo 2^64, falls in the range (2^64
+        // plus 5, 1 and 2): refused only when the range is checked digit by
+        // digit, before the number can overflow.
+        {"--seed=18446744073709551621", false},
+        {"--level=18446744073709551617", false},
+        {"--threads=18446744073709551618", false},
         {"--seed=-1", false},
         {"--seed=+1", false},
         {"--seed= 1", false},

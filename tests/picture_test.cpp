@@ -10,6 +10,7 @@
 
 #include "console/picture.h"
 #include "core/board.h"
+#include "tests/support/board_text.h"
 #include "tests/support/game_texts.h"
 #include "tests/support/output_capture.h"
 
@@ -44,15 +45,6 @@ std::vector<std::string> split_lines(const std::string &text) {
         start = end + 1;
     }
     return lines;
-}
-
-// A fresh board of size n, with board_size to match.
-void fresh_board(int n) {
-    for (auto &row : board)
-        for (int &cell : row)
-            cell = 0;
-    board_size = n;
-    setup_board(n, board);
 }
 
 // Column labels as the picture shows them: full-width digits ０..９ (82 4F..

@@ -27,6 +27,7 @@
 #include "players/lane_walk.h"
 #include "players/random_player.h"
 #include "tests/support/board_rules.h"
+#include "tests/support/board_text.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/run_program.h"
 
@@ -40,27 +41,6 @@ Grid snapshot() {
         for (int c = 0; c < BOARD_DIM; c++)
             copy[r][c] = board[r][c];
     return copy;
-}
-
-// Lays out a board of size rows.size(), written as the picture shows it: one
-// row per line, each indented one more space. '.' is an empty cell, '1'..'4'
-// a cell code. Blanks are ignored.
-void lay_board(const std::vector<std::string> &rows) {
-    const int n = static_cast<int>(rows.size());
-    board_size = n;
-    setup_board(n, board);
-    for (int r = 1; r <= n; r++) {
-        std::string cells;
-        for (char ch : rows[r - 1])
-            if (ch != ' ')
-                cells += ch;
-        ASSERT_EQ(static_cast<int>(cells.size()), n) << "row " << r << " of the fixture";
-        for (int c = 1; c <= n; c++) {
-            char ch = cells[c - 1];
-            ASSERT_TRUE(ch == '.' || (ch >= '1' && ch <= '4')) << "fixture cell " << ch;
-            board[r][c] = ch == '.' ? EMPTY : ch - '0';
-        }
-    }
 }
 
 // Every playing cell of size n taken by a stone, the four codes in turn.

@@ -175,10 +175,24 @@ TEST(EncodeText, UnchangedBytesGetBlanksAfterAmbiguousCharacters) {
     EXPECT_EQ(shown(encoded("\x81", 0)), shown("?"));
 }
 
-#ifndef _WIN32
+// Whether this platform's boundary converts the game's texts to other
+// character sets (through iconv on POSIX systems) or writes its bytes to
+// every terminal unchanged (Windows, whose console is set to code page 932).
+// Either way every set is accepted or refused through use_charset alone.
+bool boundary_converts() {
+    const bool converts = use_charset("UTF-8") == 1;
+    use_charset(nullptr);
+    return converts;
+}
+
 class EncodeUtf8 : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(use_charset("UTF-8"), 1); }
+    void SetUp() override {
+        if (!boundary_converts())
+            GTEST_SKIP() << "this platform writes the game's bytes unchanged; "
+                            "UseCharset.SetsThatCannotShowTheGameAreRefused checks that";
+        ASSERT_EQ(use_charset("UTF-8"), 1);
+    }
     void TearDown() override { use_charset(nullptr); }
 };
 
@@ -228,6 +242,17 @@ TEST(UseCharset, SetsThatCannotShowTheGameAreRefused) {
     // Refused: the bytes stay unchanged.
     EXPECT_EQ(shown(encoded("\x81\x9b", 0)), shown("\x81\x9b"));
 
+    // A boundary that converts nothing refuses every set, and its bytes stay
+    // unchanged; the sets below are then not the game's to write.
+    if (!boundary_converts()) {
+        for (const char *charset : {"UTF-8", "ISO-2022-JP-3", "EUC-JP", "CP932"}) {
+            SCOPED_TRACE(charset);
+            EXPECT_EQ(use_charset(charset), 0);
+            EXPECT_EQ(shown(encoded("\x81\x9b\x81\x60", 1)), shown("\x81\x9b \x81\x60"));
+        }
+        return;
+    }
+
     // A character that fails in a set with shift states leaves the converter
     // as it found it: the next character is written as it is on its own
     // ("～" fails in ISO-2022-JP-3 after the converter has shifted).
@@ -241,7 +266,6 @@ TEST(UseCharset, SetsThatCannotShowTheGameAreRefused) {
     EXPECT_EQ(shown(encoded("\x81\x9b\x81\x60", 1)), shown("\xa1\xfb \x8f\xa2\xb7"));
     use_charset(nullptr);
 }
-#endif
 
 TEST(PositionReport, FindsTheAnswerAmongOtherBytes) {
     struct row {

@@ -245,6 +245,29 @@ class TurnLoop : public ::testing::Test {
         output_ = collect_standard_output();
     }
 
+    // The checks after every game here: the loop reports the game played,
+    // each script was followed and played out, every seat was shown the
+    // board it should see (check_calls), and the last line is the one
+    // expected. Each failed check is a test failure; false when any failed.
+    bool game_played_out(int n, int first_seat, const std::string &last_text) {
+        bool held = true;
+        auto check = [&held](bool ok) {
+            held = held && ok;
+            return ok;
+        };
+        EXPECT_TRUE(check(result_ == 1)) << "play_game returned " << result_;
+        EXPECT_TRUE(check(script_problems.empty())) << script_problems.front();
+        for (int s = 0; s < SEATS; s++)
+            EXPECT_TRUE(check(script_pos[s] == scripts[s].size()))
+                << "seat " << s << " played " << script_pos[s] << " of its " << scripts[s].size()
+                << " scripted turns";
+        const std::string calls_problem = check_calls(n, first_seat);
+        EXPECT_TRUE(check(calls_problem.empty())) << calls_problem;
+        const std::string last = last_line(output_);
+        EXPECT_EQ(last, last_text);
+        return check(last == last_text) && held;
+    }
+
     void use_scripts(const std::vector<turn> &seat0, const std::vector<turn> &seat1) {
         scripts[0] = seat0;
         scripts[1] = seat1;
@@ -334,14 +357,9 @@ TEST_F(TurnLoop, ForfeitNamesTheLastAttemptAndKeepsTheHighlight) {
         use_scripts(f.seat0, f.seat1);
         play(f.n, f.first_seat);
 
-        EXPECT_EQ(result_, 1);
-        EXPECT_TRUE(script_problems.empty()) << script_problems.front();
-        EXPECT_EQ(script_pos[0], f.seat0.size()) << "seat 0's script not played out";
-        EXPECT_EQ(script_pos[1], f.seat1.size()) << "seat 1's script not played out";
-        EXPECT_EQ(check_calls(f.n, f.first_seat), "");
+        game_played_out(f.n, f.first_seat, forfeit_text(f.quitter, f.col_label, f.row_glyph));
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back().seat, f.quitter);
-        EXPECT_EQ(last_line(output_), forfeit_text(f.quitter, f.col_label, f.row_glyph));
 
         // The final picture shows the board the quitter was shown: the other
         // seat's last stone still highlighted. Nothing changed after it.
@@ -380,13 +398,10 @@ TEST_F(TurnLoop, ForfeitAfterTheLaneWalksFirstStone) {
     walk_fresh = 1;
     play(5, 0);
 
-    EXPECT_EQ(result_, 1);
-    EXPECT_TRUE(script_problems.empty());
-    EXPECT_EQ(check_calls(5, 0), "");
+    game_played_out(5, 0, forfeit_text(0, digit(1), letter(1)));
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[2].col, 1);
     EXPECT_EQ(calls[2].row, 1);
-    EXPECT_EQ(last_line(output_), forfeit_text(0, digit(1), letter(1)));
     grid picture;
     std::string why;
     ASSERT_TRUE(read_final_picture(output_, 5, picture, why)) << why;
@@ -445,12 +460,7 @@ TEST_F(TurnLoop, WinHighlightsOnlyTheWinningChain) {
         use_scripts(w.seat0, w.seat1);
         play(w.n, w.first_seat);
 
-        EXPECT_EQ(result_, 1);
-        EXPECT_TRUE(script_problems.empty()) << script_problems.front();
-        EXPECT_EQ(script_pos[0], w.seat0.size());
-        EXPECT_EQ(script_pos[1], w.seat1.size());
-        EXPECT_EQ(check_calls(w.n, w.first_seat), "");
-        EXPECT_EQ(last_line(output_), win_text(w.winner));
+        game_played_out(w.n, w.first_seat, win_text(w.winner));
 
         grid picture;
         std::string why;
@@ -486,12 +496,10 @@ TEST_F(TurnLoop, RandomGamesKeepEveryInvariant) {
         SCOPED_TRACE("game " + std::to_string(game) + ", size " + std::to_string(n));
         play(n, first);
 
-        ASSERT_EQ(result_, 1);
-        ASSERT_TRUE(script_problems.empty()) << script_problems.front();
-        ASSERT_EQ(check_calls(n, first), "");
+        ASSERT_FALSE(calls.empty());
         const int winner = calls.back().seat;
         const int side = winner + 1;
-        ASSERT_EQ(last_line(output_), win_text(winner));
+        ASSERT_TRUE(game_played_out(n, first, win_text(winner)));
         wins_by_seat[winner]++;
 
         // No chain of either side before the winning move.

@@ -10,15 +10,18 @@ corner. The game's cell (row r, column c) is their (column n + 1 - c, row r),
 so the walk's lane 1 for black is column e on a board of size 5, and white's
 first line is column e too.
 
-Run it from anywhere; it rewrites the folders it knows. With --check it
-rewrites nothing and reports every case whose files differ.
+Run it from anywhere; it rewrites the folders it knows and removes the others.
+With --check it rewrites nothing and reports every file that differs and every
+stray folder or file (tests/support/case_folders.py).
 """
 import os
 import re
-import shutil
 import sys
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "conversations")
+sys.dont_write_bytecode = True  # no cache left in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import case_folders  # noqa: E402  (tests/support, found through the line above)
 
 COMMANDS = ["protocol_version", "name", "version", "known_command", "list_commands", "quit",
             "boardsize", "clear_board", "play", "genmove", "undo", "showboard", "final_score",
@@ -301,40 +304,19 @@ def opponent_kestrel(c):
     c.say("genmove b", ok("d1"))
 
 
-def write_case(name, args, conversation, check):
-    folder = os.path.join(HERE, name)
-    files = {"args": "".join(a + "\n" for a in args).encode("latin-1"),
-             "input": conversation.input,
-             "expected": conversation.expected.encode("ascii"),
-             "status": b"0\n"}
-    if check:
-        same = os.path.isdir(folder) and all(
-            os.path.exists(os.path.join(folder, f)) and
-            open(os.path.join(folder, f), "rb").read() == data for f, data in files.items())
-        return same
-    if os.path.isdir(folder):
-        shutil.rmtree(folder)
-    os.makedirs(folder)
-    for f, data in files.items():
-        with open(os.path.join(folder, f), "wb") as out:
-            out.write(data)
-    return True
+def files_of(name):
+    args, function = CASES[name]
+    conversation = Conversation()
+    function(conversation)
+    return {"args": "".join(a + "\n" for a in args).encode("latin-1"),
+            "input": conversation.input,
+            "expected": conversation.expected.encode("ascii"),
+            "status": b"0\n"}
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    bad = []
-    for name, (args, function) in CASES.items():
-        conversation = Conversation()
-        function(conversation)
-        if not write_case(name, args, conversation, check):
-            bad.append(name)
-        elif not check:
-            print(name)
-    if bad:
-        print("differ: " + " ".join(bad))
-        return 1
-    return 0
+    # Every folder under conversations/ is a case of this script.
+    return case_folders.run(HERE, lambda name: True, {name: files_of(name) for name in CASES})
 
 
 if __name__ == "__main__":

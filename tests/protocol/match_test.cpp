@@ -5,10 +5,8 @@
 // requires both engines to agree with it (final_score, showboard).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +17,7 @@
 
 #include "players/roster.h"
 #include "tests/protocol/their_rules.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -29,48 +28,23 @@ constexpr int ANSWER_SECONDS = 60;
 // One engine as a child process, spoken to through two pipes.
 class engine_process {
   public:
-    explicit engine_process(const std::vector<std::string> &options) {
-        int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0)
-            throw std::runtime_error("pipe failed");
-        pid_ = fork();
-        if (pid_ < 0)
-            throw std::runtime_error("fork failed");
-        if (pid_ == 0) {
-            dup2(to_child[0], 0);
-            dup2(from_child[1], 1);
-            close(to_child[0]);
-            close(to_child[1]);
-            close(from_child[0]);
-            close(from_child[1]);
-            std::vector<char *> argv;
-            argv.push_back(const_cast<char *>(program));
-            for (const std::string &option : options)
-                argv.push_back(const_cast<char *>(option.c_str()));
-            argv.push_back(nullptr);
-            execv(program, argv.data());
-            _exit(127);
-        }
-        close(to_child[0]);
-        close(from_child[1]);
-        input_ = to_child[1];
-        output_ = from_child[0];
-    }
+    explicit engine_process(const std::vector<std::string> &options)
+        : process_(start_program(program, options, program_streams{})) {}
 
     ~engine_process() {
-        close(input_);  // end of input: the engine ends with status 0
-        close(output_);
-        if (!finished_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        // End of input: the engine ends with status 0; one that does not is
+        // killed.
+        finish_program(&process_, std::chrono::steady_clock::now() + std::chrono::seconds(ANSWER_SECONDS));
     }
+
+    engine_process(const engine_process &) = delete;
+    engine_process &operator=(const engine_process &) = delete;
 
     // Sends one command and returns its whole answer, the empty line
     // included; throws when the engine does not answer in time.
     std::string ask(const std::string &command) {
         const std::string line = command + "\n";
-        if (write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        if (write(process_.input, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
             throw std::runtime_error("cannot send \"" + command + "\"");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ANSWER_SECONDS);
         for (;;) {
@@ -84,36 +58,33 @@ class engine_process {
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 throw std::runtime_error("no answer to \"" + command + "\" in time");
-            pollfd ready = {output_, POLLIN, 0};
+            pollfd ready = {process_.output, POLLIN, 0};
             const int got = poll(&ready, 1, static_cast<int>(left.count()));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
                 continue;
             char bytes[4096];
-            const ssize_t n = read(output_, bytes, sizeof bytes);
+            const ssize_t n = read(process_.output, bytes, sizeof bytes);
             if (n <= 0)
                 throw std::runtime_error("the engine ended before answering \"" + command + "\"");
             pending_.append(bytes, static_cast<std::size_t>(n));
         }
     }
 
-    // Sends quit and waits for the engine to end; returns its exit status.
+    // Sends quit and waits for the engine to end; returns its exit status
+    // (-1 when a signal ended it or it did not end in time).
     int quit() {
         const std::string answer = ask("quit");
         if (answer != "= \n\n")
             throw std::runtime_error("quit answered \"" + answer + "\"");
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        finished_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const program_run run =
+            finish_program(&process_, std::chrono::steady_clock::now() + std::chrono::seconds(ANSWER_SECONDS));
+        return run.signal == 0 && !run.timed_out ? run.exit_status : -1;
     }
 
   private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-    bool finished_ = false;
+    running_program process_;
     std::string pending_;
 };
 

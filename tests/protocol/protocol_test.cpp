@@ -3,7 +3,11 @@
 // by a table, and the engine's answers to whole conversations.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "players/roster.h"
 #include "protocol/cells.h"
 #include "protocol/engine.h"
+#include "protocol/sgf_record.h"
 #include "tests/protocol/their_rules.h"
 
 namespace {
@@ -408,6 +413,39 @@ TEST_F(Engine, APlayerThatGivesUpResigns) {
     // undo takes back white's e4, so the walk can step ahead from e3.
     EXPECT_EQ(ask("undo"), "= \n\n");
     EXPECT_EQ(ask("genmove black"), "= e4\n\n");
+}
+
+// Today's date, as the record writes it: year, month, day.
+std::string today_as_year_month_day() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm *today = std::localtime(&now);
+    if (today == nullptr)
+        return "?";
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", today->tm_year + 1900, today->tm_mon + 1,
+                  today->tm_mday);
+    return text;
+}
+
+// The record of a game carries the day it was played in DT as year, month,
+// day, with the month in the middle (one of the two days around the write,
+// should it cross midnight).
+TEST(Record, TheDateIsYearMonthDay) {
+    const std::string path = testing::TempDir() + "hexgame_record_date.sgf";
+    std::remove(path.c_str());
+    board_size = 5;
+    ASSERT_EQ(open_record(path.c_str()), 1) << path;
+    const std::string before = today_as_year_month_day();
+    ASSERT_EQ(finish_record(1), 1);
+    const std::string after = today_as_year_month_day();
+    std::ifstream file(path, std::ios::binary);
+    const std::string record((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+    std::remove(path.c_str());
+    const std::size_t at = record.find("DT[");
+    ASSERT_NE(at, std::string::npos) << record;
+    const std::string date = record.substr(at + 3, record.find(']', at) - at - 3);
+    EXPECT_TRUE(date == before || date == after) << "DT[" << date << "], today is " << before;
 }
 
 }  // namespace

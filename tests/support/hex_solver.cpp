@@ -1,12 +1,15 @@
 #include "tests/support/hex_solver.h"
 
+#include <gtest/gtest.h>
+
 #include <unordered_map>
+
+#include "tests/support/board_rules.h"
+#include "tests/support/board_text.h"
 
 namespace {
 
 std::unordered_map<std::uint64_t, bool> solved;  // key of a position and side to move: wins
-
-const int steps[6][2] = {{-1, 0}, {-1, -1}, {0, -1}, {0, 1}, {1, 1}, {1, 0}};
 
 std::uint64_t key_of(const solver_position &p, int to_move) {
     std::uint64_t key = 0;
@@ -58,50 +61,19 @@ bool wins(solver_position &p, int to_move, const std::vector<int> &order) {
 
 solver_position position_from_rows(const std::vector<std::string> &rows) {
     solver_position p;
-    p.n = static_cast<int>(rows.size());
-    for (const std::string &row : rows)
-        for (char ch : row) {
-            if (ch == '.')
-                p.cells.push_back(0);
-            else if (ch == 'O')
-                p.cells.push_back(1);
-            else if (ch == 'X')
-                p.cells.push_back(2);
-        }
+    std::string error;
+    if (read_board_rows(rows, &p.cells, &error))
+        p.n = static_cast<int>(rows.size());
+    else
+        ADD_FAILURE() << "the position's text: " << error;
     return p;
 }
 
 bool solver_connected(const solver_position &p, int side) {
     const int n = p.n;
-    std::vector<int> stack;
-    std::vector<char> seen(static_cast<std::size_t>(n * n), 0);
-    for (int i = 0; i < n; i++) {
-        const int cell = side == 1 ? i * n : i;  // column 0, or row 0
-        if (p.cells[cell] == side) {
-            seen[cell] = 1;
-            stack.push_back(cell);
-        }
-    }
-    while (!stack.empty()) {
-        const int cell = stack.back();
-        stack.pop_back();
-        const int r = cell / n;
-        const int c = cell % n;
-        if ((side == 1 && c == n - 1) || (side == 2 && r == n - 1))
-            return true;
-        for (const auto &step : steps) {
-            const int rr = r + step[0];
-            const int cc = c + step[1];
-            if (rr < 0 || rr >= n || cc < 0 || cc >= n)
-                continue;
-            const int next = rr * n + cc;
-            if (!seen[next] && p.cells[next] == side) {
-                seen[next] = 1;
-                stack.push_back(next);
-            }
-        }
-    }
-    return false;
+    return shortest_chain(side, n, [&](int row, int col) {
+               return p.cells[static_cast<std::size_t>((row - 1) * n + (col - 1))] == side;
+           }) > 0;
 }
 
 bool solver_side_wins(const solver_position &p, int to_move) {

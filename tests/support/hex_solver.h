@@ -1,6 +1,7 @@
 // An exhaustive solver of small boards, written for the tests on its own
-// (its board, its connection test, its search), so that it can judge the tree
-// search: a negamax over every move with a table of positions already solved.
+// (its board and its search; whether a side is connected is board_rules'
+// shortest chain), so that it can judge the tree search: a negamax over
+// every move with a table of positions already solved.
 // Boards up to 4 x 4 solve at once; 5 x 5 positions with a dozen stones or so
 // take well under a second each.
 #ifndef HEXGAME_TESTS_HEX_SOLVER_H
@@ -19,8 +20,9 @@ struct solver_position {
     std::vector<int> cells;
 };
 
-// Reads a board written as rows of '.', 'O' (side 1) and 'X' (side 2),
-// blanks ignored, one row per line.
+// Reads a board written as rows of '.', 'O' (side 1) and 'X' (side 2), as
+// tests/support/board_text.h reads them; a malformed text is a test failure
+// and gives a position of size 0.
 solver_position position_from_rows(const std::vector<std::string> &rows);
 
 // Whether side's stones join its two edges.

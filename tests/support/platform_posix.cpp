@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/support/code_page.h"
 #include "tests/support/output_capture.h"
@@ -37,6 +39,49 @@ void write_all(int fd, const std::string &bytes) {
     }
 }
 
+// Forks a child whose standard input and output are in_fd and out_fd
+// (STREAM_CLOSED: none), with SIGPIPE at its default or ignored and the
+// descriptors in close_fds closed; in the child, in_child runs and must not
+// return. The one place where the tests' children are set up.
+pid_t fork_child(int in_fd, int out_fd, bool ignore_sigpipe, std::initializer_list<int> close_fds,
+                 const std::function<void()> &in_child) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid != 0)
+        return pid;
+    if (in_fd == STREAM_CLOSED)
+        close(STDIN_FILENO);
+    else if (in_fd != STDIN_FILENO)
+        dup2(in_fd, STDIN_FILENO);
+    if (out_fd == STREAM_CLOSED)
+        close(STDOUT_FILENO);
+    else if (out_fd != STDOUT_FILENO)
+        dup2(out_fd, STDOUT_FILENO);
+    for (int fd : close_fds)
+        if (fd > STDERR_FILENO)
+            close(fd);
+    signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    signal(SIGALRM, SIG_DFL);
+    // A sanitizer's report must not pass for the game's own exit status 1
+    // (settings already made are kept).
+    setenv("ASAN_OPTIONS", "exitcode=86", 0);
+    setenv("UBSAN_OPTIONS", "exitcode=86:print_stacktrace=1", 0);
+    std::clearerr(stdin);
+    std::clearerr(stdout);
+    in_child();
+    _exit(127);
+}
+
+// The run's exit status or signal from waitpid's status.
+void record_status(int status, program_run *run) {
+    if (WIFEXITED(status))
+        run->exit_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run->signal = WTERMSIG(status);
+}
+
 // Forks a child whose standard input reads `input` through a pipe (closed
 // after its last byte) and whose standard output comes back through another;
 // in_child runs in the child with a third pipe's write end for a report, and
@@ -49,26 +94,9 @@ program_run run_child(const std::function<void(int report_fd)> &in_child, const 
     int report[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(report) != 0)
         throw std::runtime_error("pipe failed");
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        dup2(to_child[0], STDIN_FILENO);
-        dup2(from_child[1], STDOUT_FILENO);
-        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], report[0]})
-            close(fd);
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGALRM, SIG_DFL);
-        // A sanitizer's report must not pass for the game's own exit status
-        // 1 (settings already made are kept).
-        setenv("ASAN_OPTIONS", "exitcode=86", 0);
-        setenv("UBSAN_OPTIONS", "exitcode=86:print_stacktrace=1", 0);
-        std::clearerr(stdin);
-        std::clearerr(stdout);
-        in_child(report[1]);
-        _exit(127);
-    }
+    const pid_t pid = fork_child(to_child[0], from_child[1], false,
+                                 {to_child[0], to_child[1], from_child[0], from_child[1], report[0]},
+                                 [&] { in_child(report[1]); });
     close(to_child[0]);
     close(from_child[1]);
     close(report[1]);
@@ -131,22 +159,24 @@ program_run run_child(const std::function<void(int report_fd)> &in_child, const 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status))
-        run.exit_status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        run.signal = WTERMSIG(status);
+    record_status(status, &run);
     return run;
+}
+
+std::vector<char *> argument_vector(const std::string &path, const std::vector<std::string> &args) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const auto &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    return argv;
 }
 
 }  // namespace
 
 program_run run_program(const std::string &path, const std::vector<std::string> &args,
                         const std::string &input, int timeout_seconds, bool catch_errors) {
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(path.c_str()));
-    for (const auto &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char *> argv = argument_vector(path, args);
     // A program writes no report: its standard error takes the report's pipe
     // when it is to be caught.
     program_run run = run_child(
@@ -171,6 +201,65 @@ program_run run_in_child(const std::function<std::string()> &body, const std::st
             _exit(0);
         },
         input, timeout_seconds);
+}
+
+void child_safe_pipe(int ends[2]) {
+    if (pipe(ends) != 0)
+        throw std::runtime_error("pipe failed");
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+}
+
+running_program start_program(const std::string &path, const std::vector<std::string> &args,
+                              const program_streams &streams) {
+    int to_child[2] = {-1, -1};
+    int from_child[2] = {-1, -1};
+    if (streams.input == STREAM_PIPE)
+        child_safe_pipe(to_child);
+    if (streams.output == STREAM_PIPE)
+        child_safe_pipe(from_child);
+    const int in_fd = streams.input == STREAM_PIPE ? to_child[0] : streams.input;
+    const int out_fd = streams.output == STREAM_PIPE ? from_child[1] : streams.output;
+    std::vector<char *> argv = argument_vector(path, args);
+    running_program program;
+    program.pid = fork_child(in_fd, out_fd, streams.ignore_sigpipe, {},
+                             [&] { execv(path.c_str(), argv.data()); });
+    for (int fd : {to_child[0], from_child[1]})
+        if (fd >= 0)
+            close(fd);
+    program.input = to_child[1];
+    program.output = from_child[0];
+    return program;
+}
+
+program_run finish_program(running_program *program, std::chrono::steady_clock::time_point deadline) {
+    program_run run;
+    for (int *fd : {&program->input, &program->output})
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    if (program->pid < 0)
+        return run;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(program->pid, &status, WNOHANG);
+        if (done == program->pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            return run;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            run.timed_out = true;
+            kill(program->pid, SIGKILL);
+            while (waitpid(program->pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        usleep(2000);
+    }
+    program->pid = -1;
+    record_status(status, &run);
+    return run;
 }
 
 std::FILE *scratch_file() { return std::tmpfile(); }

@@ -5,6 +5,7 @@
 #ifndef HEXGAME_TESTS_RUN_PROGRAM_H
 #define HEXGAME_TESTS_RUN_PROGRAM_H
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,42 @@ program_run run_program(const std::string &path, const std::vector<std::string> 
 // For functions that play a game to its end or may never return.
 program_run run_in_child(const std::function<std::string()> &body, const std::string &input,
                          int timeout_seconds = 20);
+
+// POSIX only (HEXGAME_POSIX_PROCESSES): a program started and left running,
+// for tests that speak to it while it runs (an engine's conversation) or give
+// it standard streams of their own (a full device, a pipe whose reader
+// leaves). The child gets the same sanitizer settings as run_program's.
+struct running_program {
+    int pid = -1;
+    int input = -1;   // write end of its standard input, when STREAM_PIPE
+    int output = -1;  // read end of its standard output, when STREAM_PIPE
+};
+
+// What a started program's standard input or output is: a new pipe to the
+// test, no descriptor at all, or any descriptor >= 0 the test passes.
+constexpr int STREAM_PIPE = -1;
+constexpr int STREAM_CLOSED = -2;
+
+struct program_streams {
+    int input = STREAM_PIPE;
+    int output = STREAM_PIPE;
+    bool ignore_sigpipe = false;  // SIGPIPE ignored in the program, or at its default
+};
+
+// A pipe whose ends a started program does not inherit (close-on-exec): a
+// test's own end left open in the program would keep it from seeing its
+// input end or its reader go. Throws std::runtime_error when it fails.
+void child_safe_pipe(int ends[2]);
+
+// Starts path with args; the test's end of each STREAM_PIPE is in the result.
+// Throws std::runtime_error when it cannot.
+running_program start_program(const std::string &path, const std::vector<std::string> &args,
+                              const program_streams &streams);
+
+// Waits for a started program to end until the deadline, then kills it;
+// closes the test's ends of its pipes. The run's exit status or signal and
+// whether it timed out (its output is not collected here).
+program_run finish_program(running_program *program, std::chrono::steady_clock::time_point deadline);
 
 // Reads a whole file as bytes; throws std::runtime_error when it cannot.
 std::string read_file_bytes(const std::string &path);

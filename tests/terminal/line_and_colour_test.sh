@@ -11,21 +11,17 @@
 #
 # Usage: line_and_colour_test.sh HEXGAME SOURCE_DIR WORK_DIR
 # Exit status 77 (skipped) when tmux or python3 is missing.
-set -u
 game=$1
 source_dir=$2
 work=$3
 here=$source_dir/tests/terminal
 
-# shellcheck source=tests/terminal/checks.sh
-. "$here/checks.sh"
 # shellcheck source=tests/terminal/terminal_setup.sh
 . "$here/terminal_setup.sh"
 command -v tmux >/dev/null || skip "tmux is not installed (Debian package tmux)"
 command -v python3 >/dev/null || skip "python3 is not installed"
 
-rm -rf "$work"
-mkdir -p "$work"
+fresh_work "$work"
 tmux_setup "$work" line
 
 # play NAME MOVES SHELL_COMMAND: runs the command in a pane of the narrow

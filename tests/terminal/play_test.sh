@@ -9,18 +9,14 @@
 # shell's usual status 130 and Ctrl-Z suspends it.
 #
 # Usage: play_test.sh SOURCE_DIR WORK_DIR HEXGAME
-set -u
 source_dir=$1
 work=$2
 game=$3
 
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd -P "$work" && pwd)
-# shellcheck source=tests/terminal/checks.sh
-source "$(dirname "$0")/checks.sh"
 # shellcheck source=tests/terminal/terminal_setup.sh
 source "$(dirname "$0")/terminal_setup.sh"
+fresh_work "$work"
+work=$(cd -P "$work" && pwd)
 # The checks below look for the files of cmake's default generator.
 unset CMAKE_GENERATOR
 

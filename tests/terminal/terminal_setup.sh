@@ -1,5 +1,19 @@
 # shellcheck shell=bash
-# What the terminal tests share, meant to be sourced after checks.sh.
+# The start the terminal tests share, sourced as their first step: unset
+# variables are errors, the counted checks of checks.sh, and what follows.
+set -u
+# shellcheck source=tests/terminal/checks.sh
+. "${BASH_SOURCE[0]%/*}/checks.sh"
+
+# fresh_work DIR: the test's work folder, emptied of an earlier run.
+fresh_work() {
+    [ -n "$1" ] || {
+        echo "FAIL: no work folder given (see the test's usage line)"
+        exit 1
+    }
+    rm -rf "$1"
+    mkdir -p "$1"
+}
 
 # Ends the test as skipped (ctest's SKIP_RETURN_CODE), saying why.
 skip() {

@@ -17,20 +17,16 @@
 #
 # Usage: terminal_test.sh HEXGAME SOURCE_DIR WORK_DIR
 # Exit status 77 (skipped) when tmux, python3 or the locale sources are missing.
-set -u
 game=$1
 source_dir=$2
 work=$3
 here=$source_dir/tests/terminal
 
-# shellcheck source=tests/terminal/checks.sh
-. "$here/checks.sh"
 # shellcheck source=tests/terminal/terminal_setup.sh
 . "$here/terminal_setup.sh"
 need_tmux_and_locales
 
-rm -rf "$work"
-mkdir -p "$work"
+fresh_work "$work"
 
 # A locale that counts ambiguous-width characters two columns wide, under the
 # name tmux picks for itself (C.UTF-8), found through LOCPATH.

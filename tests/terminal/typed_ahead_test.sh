@@ -10,14 +10,11 @@
 #
 # Usage: typed_ahead_test.sh HEXGAME SOURCE_DIR WORK_DIR
 # Exit status 77 (skipped) when script (util-linux) or python3 is missing.
-set -u
 game=$1
 source_dir=$2
 work=$3
 here=$source_dir/tests/terminal
 
-# shellcheck source=tests/terminal/checks.sh
-. "$here/checks.sh"
 # shellcheck source=tests/terminal/terminal_setup.sh
 . "$here/terminal_setup.sh"
 command -v python3 >/dev/null || skip "python3 is not installed"
@@ -26,8 +23,7 @@ case $(script --version 2>/dev/null) in
     *) skip "script from util-linux is not installed (Debian package bsdutils)" ;;
 esac
 
-rm -rf "$work"
-mkdir -p "$work"
+fresh_work "$work"
 moves="1a 2c 3c 4b 3d 4e"
 
 # The same game through a pipe: the text the terminal must get.

@@ -10,9 +10,10 @@ rules of the walk, the turn loop and the connection detection; the reasoning
 stands next to each case.
 
 Run it from anywhere: it rewrites the game_* and seat_* directories next to
-this file that it knows and prints their names (the build finds every case
-folder by itself). With --check it rewrites nothing and reports every case
-whose files differ from what it would write; CI runs that.
+this file, removes those of no case and prints their names (the build finds
+every case folder by itself). With --check it rewrites nothing and reports
+every file that differs from what it would write and every stray folder or
+file; CI runs that (tests/support/case_folders.py).
 
 Cells are written as the user types them: column number, row letter ("12z" is
 column 12, row 26).
@@ -21,6 +22,9 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no cache left in the source tree
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import case_folders  # noqa: E402  (tests/support, found through the line above)
 
 FULL_SPACE = "\u3000"
 GLYPH = {0: "・", 1: "○", 2: "☆", 3: "●", 4: "★"}  # cell codes
@@ -430,29 +434,8 @@ def files_of(name):
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for name in CASES:
-        directory = os.path.join(HERE, name)
-        for file_name, content in files_of(name).items():
-            path = os.path.join(directory, file_name)
-            if check:
-                try:
-                    with open(path, "rb") as f:
-                        same = f.read() == content
-                except OSError:
-                    same = False
-                if not same:
-                    stale.append(path)
-            else:
-                os.makedirs(directory, exist_ok=True)
-                with open(path, "wb") as f:
-                    f.write(content)
-        print("  " + name)
-    if stale:
-        print("differs from what this script writes:\n  " + "\n  ".join(stale))
-        return 1
-    return 0
+    return case_folders.run(HERE, lambda name: name.startswith(("game_", "seat_")),
+                            {name: files_of(name) for name in CASES})
 
 
 if __name__ == "__main__":

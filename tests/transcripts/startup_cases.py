@@ -6,17 +6,20 @@ layout rules, and encoded as Shift_JIS (code page 932). Nothing is taken from
 the program's own output. Run it from anywhere; it rewrites the startup_*
 directories next to this file and prints their names (the build finds every
 case folder by itself). With --check it rewrites nothing and reports every
-folder whose files differ from what it would write; CI runs that.
+file that differs from what it would write and every stray folder or file;
+CI runs that (tests/support/case_folders.py).
 
 Every game here ends with the end of the input at a move prompt of the console
 seat, which then ends the prompt's line and gives up: the final picture and the
 forfeit message follow.
 """
 import os
-import shutil
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no cache left in the source tree
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import case_folders  # noqa: E402  (tests/support, found through the line above)
 
 FULL_SPACE = "\u3000"
 DOT, CIRCLE, STAR, BLACK_CIRCLE, BLACK_STAR = "・", "○", "☆", "●", "★"
@@ -241,45 +244,8 @@ def files_of(args, stdin, expected, *rest):
 
 def main():
     check_encoding()
-    if "--check" in sys.argv[1:]:
-        # Every startup_* folder must be one of the cases, holding exactly
-        # the files this script writes.
-        stale = []
-        folders = {name for name in os.listdir(HERE)
-                   if name.startswith("startup_") and os.path.isdir(os.path.join(HERE, name))}
-        for name in sorted(folders - set(CASES)):
-            stale.append(f"{name}: no such case here")
-        for name, case in CASES.items():
-            directory = os.path.join(HERE, name)
-            files = files_of(*case)
-            present = set(os.listdir(directory)) if os.path.isdir(directory) else set()
-            for file_name in sorted(present - set(files)):
-                stale.append(os.path.join(directory, file_name) + ": not written here")
-            for file_name, content in files.items():
-                path = os.path.join(directory, file_name)
-                try:
-                    with open(path, "rb") as f:
-                        same = f.read() == content
-                except OSError:
-                    same = False
-                if not same:
-                    stale.append(path)
-        if stale:
-            print("differs from what this script writes:\n  " + "\n  ".join(stale))
-            return 1
-        print(f"all {len(CASES)} start-up cases as this script writes them")
-        return 0
-    for name in sorted(os.listdir(HERE)):
-        if name.startswith("startup_") and os.path.isdir(os.path.join(HERE, name)):
-            shutil.rmtree(os.path.join(HERE, name))
-    for name, case in CASES.items():
-        directory = os.path.join(HERE, name)
-        os.makedirs(directory)
-        for file_name, content in files_of(*case).items():
-            with open(os.path.join(directory, file_name), "wb") as f:
-                f.write(content)
-        print(f"  {name}")
-    return 0
+    return case_folders.run(HERE, lambda name: name.startswith("startup_"),
+                            {name: files_of(*case) for name, case in CASES.items()})
 
 
 if __name__ == "__main__":

@@ -16,21 +16,17 @@
 # WINEPREFIX and the rest of Wine's environment come from the caller
 # (tests/windows/wine_leg.sh). Exit status 77 (skipped) when tmux, python3
 # or the locale sources are missing.
-set -u
 wine=$1
 game=$2
 source_dir=$3
 work=$4
 terminal=$source_dir/tests/terminal
 
-# shellcheck source=../terminal/checks.sh
-. "$terminal/checks.sh"
 # shellcheck source=../terminal/terminal_setup.sh
 . "$terminal/terminal_setup.sh"
 need_tmux_and_locales
 
-rm -rf "$work"
-mkdir -p "$work"
+fresh_work "$work"
 
 # The terminal's locale counts ambiguous-width characters two columns wide
 # (found through LOCPATH by tmux alone); Wine runs in the plain C.UTF-8

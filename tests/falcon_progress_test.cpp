@@ -1,0 +1,86 @@
+// falcon's thinking line names the best move so far as the console seat's
+// input names it (column number, row letter). The line is shown only when
+// standard output and standard error are terminals: the move runs in a child
+// process whose two streams are one pseudo-terminal, in a position with one
+// move to consider (the block of the other side's winning cell).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/options.h"
+#include "players/falcon.h"
+#include "players/falcon_search.h"
+#include "tests/support/board_text.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+// Every move the thinking lines in bytes name: the text after "最善手 "
+// (Shift_JIS) up to the next blank or control character.
+std::vector<std::string> named_moves(const std::string &bytes) {
+    const std::string best = "\x8d\xc5\x91\x50\x8e\xe8 ";  // "最善手 "
+    std::vector<std::string> moves;
+    for (std::size_t at = bytes.find(best); at != std::string::npos; at = bytes.find(best, at + 1)) {
+        std::size_t end = at + best.size();
+        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) > ' ')
+            end++;
+        moves.push_back(bytes.substr(at + best.size(), end - at - best.size()));
+    }
+    return moves;
+}
+
+// The position: side 1 (circles) has row e but for column 5, so side 2's
+// one move to consider is 5e.
+std::string thinking_lines_of_a_forced_move() {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+        return "no pseudo-terminal";
+    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    if (screen < 0)
+        return "no pseudo-terminal";
+    dup2(screen, STDOUT_FILENO);
+    dup2(screen, STDERR_FILENO);
+    lay_board({". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
+               "O O O O . O O O O", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
+               ". . . . . . . . ."});
+    reset_options();
+    option_level = MAX_LEVEL;  // on the clock: the line comes after 200 ms
+    option_think_ms = 700;
+    search_use_early_stop = 0;  // one move to consider is settled at once
+    option_threads = 1;
+    option_seed_given = 1;
+    option_seed = 3;
+    reset_falcon();
+    if (!falcon_move(2, 0, 0))
+        return "falcon gave up";
+    const std::string placed = std::to_string(last_col) + static_cast<char>('a' + last_row - 1);
+    fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) | O_NONBLOCK);
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    return placed + "\n" + bytes;
+}
+
+TEST(FalconThinkingLine, NamesTheBestMoveAsTheSeatTypesIt) {
+    const program_run run = run_in_child(thinking_lines_of_a_forced_move, "", 60);
+    ASSERT_FALSE(run.timed_out);
+    ASSERT_EQ(run.exit_status, 0);
+    if (run.report == "no pseudo-terminal")
+        GTEST_SKIP() << "the system gives no pseudo-terminal";
+    const std::size_t end = run.report.find('\n');
+    ASSERT_NE(end, std::string::npos) << run.report;
+    EXPECT_EQ(run.report.substr(0, end), "5e") << "the move placed";
+    const std::vector<std::string> moves = named_moves(run.report.substr(end + 1));
+    ASSERT_FALSE(moves.empty()) << "no thinking line in " << escaped_bytes(run.report);
+    for (const std::string &move : moves)
+        EXPECT_EQ(move, "5e");
+}
+
+}  // namespace
