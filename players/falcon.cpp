@@ -10,6 +10,7 @@ int falcon_fresh = 1;                // first-call flag
 std::uint64_t falcon_seed_state = 0; // the seeds of the moves, one after another
 search_result falcon_last_search{};  // the last move's search
 long falcon_playouts_override = 0;   // match programs' budget, 0 for the level's
+void (*falcon_display)(long, int, const fast_board *) = nullptr;  // a controller's display
 
 namespace {
 
@@ -30,6 +31,8 @@ void show_progress(long playouts, int best_cell, const fast_board *b) {
     char line[128];
     std::snprintf(line, sizeof line, progress_text, playouts, move);
     out_progress(line);
+    if (falcon_display != nullptr)
+        falcon_display(playouts, best_cell, b);
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ extern search_result falcon_last_search; // what the last move's search found
 // searches at equal playouts; 0 (the game's value) for the level's.
 extern long falcon_playouts_override;
 
+// A controller's live display of the search under way, called with the
+// thinking line (about every 100 ms); nullptr (the game's value) for none.
+extern void (*falcon_display)(long playouts, int best_cell, const fast_board *b);
+
 // The playout budget of a level, 1..MAX_LEVEL: 0 for the top level, which
 // searches until the time limit.
 long falcon_level_playouts(int level);

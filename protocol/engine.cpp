@@ -10,9 +10,13 @@
 #include "core/game_course.h"
 #include "core/game_state.h"
 #include "core/options.h"
+#include "core/swap_rule.h"
+#include "players/falcon.h"
+#include "players/falcon_analysis.h"
 #include "players/lane_walk.h"
 #include "players/roster.h"
 #include "protocol/cells.h"
+#include "protocol/command_reader.h"
 
 #ifndef HEXGAME_VERSION
 #define HEXGAME_VERSION "unknown"
@@ -27,6 +31,8 @@
 int engine_quit = 0;  // quit was answered
 
 namespace {
+
+int display_side = BLACK_SIDE;  // the side to move of the search on display
 
 // The computer player that answers genmove, for both colours.
 const computer_player *engine_player = nullptr;
@@ -49,6 +55,17 @@ struct walk_memory {
 };
 walk_memory side_walk[3];                 // the walks of sides 1 and 2
 walk_memory walk_before_move[MAX_MOVES];  // the mover's walk before each move
+// A swap takes the first stone away, and with it the first player's walk
+// (whose last stone it was): that walk starts afresh, and undo puts it back.
+walk_memory walk_before_swap;
+
+// The settings a controller changes with param (the command line gives
+// their start): the live display, and the playouts a solve may spend.
+int live_display = 0;
+constexpr long DEFAULT_SOLVE_PLAYOUTS = 200000;
+constexpr long MOST_SOLVE_PLAYOUTS = 100000000;
+long solve_playouts = DEFAULT_SOLVE_PLAYOUTS;
+int dfpn_use_guifx = 0;  // HexGui's setting of its solver display; kept, not used
 
 // Room for a result: the largest board's picture is under 2500 bytes.
 constexpr int RESULT_SIZE = 4096;
@@ -105,6 +122,51 @@ int winner() {
 void add_move(int side, int col, int row, const walk_memory &walk_before) {
     walk_before_move[course_length] = walk_before;
     add_course_move(side, col, row);
+}
+
+// Makes side's swap and records it, with side's walk before it; the first
+// player's walk, whose stone the swap took, starts afresh.
+void swap_for(int side, const walk_memory &walk_before) {
+    walk_before_swap = side_walk[3 - side];
+    side_walk[3 - side] = {1, 0, 0};
+    make_swap(side);
+    walk_before_move[course_length] = walk_before;
+    add_course_swap(side, last_col, last_row);
+}
+
+// A cell of the search's board in the Hex programs' text.
+void format_search_cell(const fast_board *b, int cell, char *text) {
+    format_cell(board_size, fast_row(b, cell), fast_col(b, cell), text);
+}
+
+// The live display: HexGui's search paragraph ("gogui-gfx:", then its uct
+// display on one line, then an empty line), written while a command
+// searches: the principal variation, the visits of the most visited moves
+// as labels, and the playouts so far.
+void show_live_display(long playouts, int /*best_cell*/, const fast_board *b) {
+    if (!live_display)
+        return;
+    static int cells[FAST_CELLS];
+    static root_candidate candidates[FAST_CELLS];
+    const int length = principal_variation(cells, 12);
+    std::fputs("gogui-gfx:\nuct VAR", stdout);
+    // The variation's first mover is the side the search is for.
+    int side = display_side;
+    for (int i = 0; i < length; i++) {
+        char cell[CELL_TEXT_SIZE];
+        format_search_cell(b, cells[i], cell);
+        std::printf(" %c %s", side == BLACK_SIDE ? 'B' : 'W', cell);
+        side = 3 - side;
+    }
+    std::fputs(" INFLUENCE LABEL", stdout);
+    const int count = root_candidates(candidates);
+    for (int i = 0; i < count && i < 10; i++) {
+        char cell[CELL_TEXT_SIZE];
+        format_search_cell(b, candidates[i].cell, cell);
+        std::printf(" %s %u", cell, candidates[i].visits);
+    }
+    std::printf(" TEXT playouts %ld\n\n", playouts);
+    std::fflush(stdout);
 }
 
 // A number of digits only, without sign, at most two digits: board sizes.
@@ -183,10 +245,19 @@ int do_play(const command_line &line) {
     const int side = parse_colour(line.words[1]);
     if (side == 0)
         return fail("invalid color");
+    const int swapping = std::strcmp(line.words[2], "swap-pieces") == 0;
     int row = 0;
     int col = 0;
-    if (!parse_cell(line.words[2], board_size, &row, &col))
+    if (!swapping && !parse_cell(line.words[2], board_size, &row, &col))
         return fail("invalid coordinate");
+    if (winner() != 0)
+        return fail("game is over");
+    if (swapping) {
+        if (!swap_available(side))
+            return fail("swap not allowed");
+        swap_for(side, side_walk[side]);
+        return 1;
+    }
     if (get_cell(side, col, row) != EMPTY)
         return fail("cell occupied");
     put_stone(side, col, row);
@@ -213,9 +284,17 @@ int do_genmove(const command_line &line) {
     const int side = parse_colour(line.words[1]);
     if (side == 0)
         return fail("invalid color");
-    // Also when the board is full: a full board always holds a winner.
-    if (winner() != 0)
-        return fail("game is over");
+    // Also when the board is full: a full board always holds a winner. The
+    // side that lost resigns, as controllers expect of it.
+    const int won = winner();
+    if (won != 0) {
+        if (won == side)
+            return fail("game is over");
+        reply("resign");
+        return 1;
+    }
+    // falcon may swap; the other players never do.
+    const int may_swap = engine_player->move == falcon_move && swap_available(side);
     const walk_memory before = side_walk[side];
     walk_fresh = before.fresh;
     walk_advance = before.advance;
@@ -226,10 +305,23 @@ int do_genmove(const command_line &line) {
     int previous_col = 0;
     int previous_row = 0;
     last_stone_of(opponent_of(side), &previous_col, &previous_row);
+    display_side = side;
+    falcon_display = show_live_display;
+    interruptible_begin();
     const int placed = engine_player->move(side, previous_col, previous_row);
+    interruptible_end();
+    falcon_display = nullptr;
     side_walk[side] = {walk_fresh, walk_advance, walk_lane};
     if (!placed) {
         reply("resign");
+        return 1;
+    }
+    // The search was of the first stone's position with side to move: when
+    // side does worse there than the first player, it takes the stone over.
+    if (may_swap && falcon_swap_wanted()) {
+        board[last_row][last_col] = EMPTY;
+        swap_for(side, before);
+        reply("swap-pieces");
         return 1;
     }
     add_move(side, last_col, last_row, before);
@@ -244,6 +336,13 @@ int do_undo(const command_line &line) {
         return fail("wrong number of arguments");
     if (course_length == 0)
         return fail("cannot undo");
+    if (course_moves[course_length - 1].swap) {
+        const int side = course_moves[course_length - 1].side;
+        side_walk[side] = walk_before_move[course_length - 1];
+        side_walk[3 - side] = walk_before_swap;
+        unmake_swap();
+        return 1;
+    }
     course_length--;
     const course_move &move = course_moves[course_length];
     board[move.row][move.col] = EMPTY;
@@ -287,10 +386,192 @@ int do_final_score(const command_line &line) {
     return 1;
 }
 
-// The analysis commands a graphical board may offer in its menu: none.
+// The analysis commands a graphical board offers in its menu, in HexGui's
+// form TYPE/Label/command; %m is the colour to move.
 int do_analyze_commands(const command_line &line) {
     if (!arguments_are(line, 0))
         return fail("wrong number of arguments");
+    reply("param/falcon settings/param\n"
+          "pspairs/falcon candidates/falcon-candidates %%m\n"
+          "var/falcon variation/falcon-variation %%m\n"
+          "string/falcon solve/dfpn-solve-state %%m");
+    return 1;
+}
+
+// A search of the position for side, interruptible as genmove is, shown on
+// the live display; playouts > 0 for a budget of its own.
+search_result analyse(int side, long playouts) {
+    display_side = side;
+    interruptible_begin();
+    const search_result found = falcon_analyse(side, playouts, show_live_display);
+    interruptible_end();
+    return found;
+}
+
+// The colour argument of an analysis command on a game still going.
+int analysis_side(const command_line &line, int *side) {
+    if (!arguments_are(line, 1))
+        return fail("wrong number of arguments");
+    *side = parse_colour(line.words[1]);
+    if (*side == 0)
+        return fail("invalid color");
+    if (winner() != 0)
+        return fail("game is over");
+    return 1;
+}
+
+// falcon-candidates COLOUR: the moves of a search for COLOUR, the most
+// visited first, each with its win rate in percent and its visits
+// ("a1 52%/1234"), as HexGui's pspairs labels.
+int do_candidates(const command_line &line) {
+    int side = 0;
+    if (!analysis_side(line, &side))
+        return 0;
+    analyse(side, 0);
+    static root_candidate candidates[FAST_CELLS];
+    const int count = root_candidates(candidates);
+    static fast_board shape;
+    fast_setup(&shape, board_size);
+    int shown = 0;
+    for (int i = 0; i < count && shown < 20; i++) {
+        if (candidates[i].visits == 0)
+            continue;
+        char cell[CELL_TEXT_SIZE];
+        format_search_cell(&shape, candidates[i].cell, cell);
+        const unsigned percent = static_cast<unsigned>(100.0 * candidates[i].wins / candidates[i].visits + 0.5);
+        reply(shown == 0 ? "%s %u%%/%u" : " %s %u%%/%u", cell, percent, candidates[i].visits);
+        shown++;
+    }
+    return 1;
+}
+
+// falcon-variation COLOUR: the principal variation of a search for COLOUR,
+// as HexGui's var: colour and cell, one after the other ("b a1 w b2").
+int do_variation(const command_line &line) {
+    int side = 0;
+    if (!analysis_side(line, &side))
+        return 0;
+    analyse(side, 0);
+    static int cells[FAST_CELLS];
+    const int length = principal_variation(cells, FAST_CELLS);
+    static fast_board shape;
+    fast_setup(&shape, board_size);
+    for (int i = 0; i < length; i++) {
+        char cell[CELL_TEXT_SIZE];
+        format_search_cell(&shape, cells[i], cell);
+        reply(i == 0 ? "%c %s" : " %c %s", side == BLACK_SIDE ? 'b' : 'w', cell);
+        side = 3 - side;
+    }
+    return 1;
+}
+
+// dfpn-solve-state COLOUR (and gogui-gfx-analyze COLOUR, HexGui's second
+// try): the winner of the position with COLOUR to move, "black" or "white",
+// when falcon's search proves it within the solve budget; else an error that
+// says so. A game already won answers its winner at once.
+int do_solve(const command_line &line) {
+    if (!arguments_are(line, 1))
+        return fail("wrong number of arguments");
+    const int side = parse_colour(line.words[1]);
+    if (side == 0)
+        return fail("invalid color");
+    int proven_winner = winner();
+    if (proven_winner == 0) {
+        const search_result found = analyse(side, solve_playouts);
+        if (found.proven != 0)
+            proven_winner = found.proven > 0 ? side : 3 - side;
+    }
+    if (proven_winner == 0) {
+        result_length = 0;
+        reply("cannot prove a winner within %ld playouts", solve_playouts);
+        return 0;
+    }
+    reply(proven_winner == BLACK_SIDE ? "black" : "white");
+    return 1;
+}
+
+// A whole decimal number in low..high.
+int number_in(const char *text, long low, long high, long *value) {
+    long number = 0;
+    if (*text == '\0')
+        return 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        number = number * 10 + (*p - '0');
+        if (number > high)
+            return 0;
+    }
+    if (number < low)
+        return 0;
+    *value = number;
+    return 1;
+}
+
+// param: falcon's settings, listed in HexGui's parameter form without
+// arguments; "param NAME VALUE" changes one.
+int do_param(const command_line &line) {
+    if (arguments_are(line, 0)) {
+        const int think = falcon_think_ms();
+        reply("[list/1/2/3/4/5/6] level %d\n", falcon_level());
+        reply("[string] think %d.%03d\n", think / 1000, think % 1000);
+        reply("[string] threads %d\n", falcon_threads());
+        reply("[bool] swap %d\n", swap_rule);
+        reply("[bool] live_display %d\n", live_display);
+        reply("[string] solve_playouts %ld", solve_playouts);
+        return 1;
+    }
+    if (!arguments_are(line, 2))
+        return fail("wrong number of arguments");
+    const char *name = line.words[1];
+    const char *value = line.words[2];
+    long number = 0;
+    int ms = 0;
+    if (std::strcmp(name, "level") == 0) {
+        if (!number_in(value, 1, MAX_LEVEL, &number))
+            return fail("invalid value");
+        option_level = static_cast<int>(number);
+    } else if (std::strcmp(name, "think") == 0) {
+        if (!parse_seconds(value, &ms))
+            return fail("invalid value");
+        option_think_ms = ms;
+    } else if (std::strcmp(name, "threads") == 0) {
+        if (!number_in(value, 1, MAX_THREADS, &number))
+            return fail("invalid value");
+        option_threads = static_cast<int>(number);
+    } else if (std::strcmp(name, "swap") == 0) {
+        if (!number_in(value, 0, 1, &number))
+            return fail("invalid value");
+        swap_rule = static_cast<int>(number);
+    } else if (std::strcmp(name, "live_display") == 0) {
+        if (!number_in(value, 0, 1, &number))
+            return fail("invalid value");
+        live_display = static_cast<int>(number);
+    } else if (std::strcmp(name, "solve_playouts") == 0) {
+        if (!number_in(value, 1, MOST_SOLVE_PLAYOUTS, &number))
+            return fail("invalid value");
+        solve_playouts = number;
+    } else {
+        return fail("unknown parameter");
+    }
+    return 1;
+}
+
+// param_dfpn: HexGui sets its solver display (use_guifx) before a solve;
+// the setting is taken and shown, and changes nothing here.
+int do_param_dfpn(const command_line &line) {
+    if (arguments_are(line, 0)) {
+        reply("[bool] use_guifx %d", dfpn_use_guifx);
+        return 1;
+    }
+    if (!arguments_are(line, 2))
+        return fail("wrong number of arguments");
+    long number = 0;
+    if (std::strcmp(line.words[1], "use_guifx") != 0)
+        return fail("unknown parameter");
+    if (!number_in(line.words[2], 0, 1, &number))
+        return fail("invalid value");
+    dfpn_use_guifx = static_cast<int>(number);
     return 1;
 }
 
@@ -314,6 +595,12 @@ const command_entry commands[] = {
     {"showboard", do_showboard},
     {"final_score", do_final_score},
     {"hexgui-analyze_commands", do_analyze_commands},
+    {"param", do_param},
+    {"param_dfpn", do_param_dfpn},
+    {"falcon-candidates", do_candidates},
+    {"falcon-variation", do_variation},
+    {"dfpn-solve-state", do_solve},
+    {"gogui-gfx-analyze", do_solve},
 };
 
 const command_entry *find_command(const char *name) {
@@ -420,6 +707,10 @@ void start_engine_session() {
     if (engine_player == nullptr)
         engine_player = &computer_players[0];
     engine_quit = 0;
+    swap_rule = option_swap;
+    live_display = option_live_display;
+    solve_playouts = DEFAULT_SOLVE_PLAYOUTS;
+    dfpn_use_guifx = 0;
     new_game(ENGINE_START_SIZE);
 }
 
@@ -451,38 +742,14 @@ const char *engine_answer(const char *bytes, int length, int overlong) {
     return framed(command->handler(line), line.id);
 }
 
-namespace {
-
-// Reads one line of standard input, without its line end, into buffer: at
-// most size bytes are kept, the rest of a longer line is read and dropped
-// (*overlong set). Returns the bytes kept, or -1 when the input has ended.
-int read_command_bytes(char *buffer, int size, int *overlong) {
-    int length = 0;
-    int got_any = 0;
-    *overlong = 0;
-    for (;;) {
-        const int byte = std::getc(stdin);
-        if (byte == EOF)
-            return got_any ? length : -1;
-        got_any = 1;
-        if (byte == '\n')
-            return length;
-        if (length < size)
-            buffer[length++] = static_cast<char>(byte);
-        else
-            *overlong = 1;
-    }
-}
-
-}  // namespace
-
 int run_engine() {
     start_engine_session();
+    start_command_reader();
     static char bytes[COMMAND_LINE_SIZE];
     while (!engine_quit) {
         std::fflush(stdout);
         int overlong = 0;
-        const int length = read_command_bytes(bytes, sizeof bytes, &overlong);
+        const int length = next_command_line(bytes, sizeof bytes, &overlong);
         if (length < 0)
             break;
         std::fputs(engine_answer(bytes, length, overlong), stdout);
