@@ -4,6 +4,7 @@
 #include "core/game_course.h"
 
 int swap_rule = 0;  // the second player may swap
+int swap_made = 0;  // the move just made was a swap
 
 void swap_mirror(int n, int row, int col, int *mirror_row, int *mirror_col) {
     // The game's column c is their column n + 1 - c and its row their row:
@@ -30,6 +31,7 @@ void make_swap(int side) {
     swap_mirror(board_size, first.row, first.col, &row, &col);
     board[first.row][first.col] = EMPTY;
     put_stone(side, col, row);
+    swap_made = 1;
 }
 
 void unmake_swap() {

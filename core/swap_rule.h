@@ -7,6 +7,7 @@
 #define HEXGAME_CORE_SWAP_RULE_H
 
 extern int swap_rule;  // 1 when the second player may swap
+extern int swap_made;  // set by make_swap: the move just made was a swap
 
 // The mirror of the game's cell (row, col) on a board of size n: the Hex
 // programs' (x, y) becomes (y, x). Its own inverse.
