@@ -69,6 +69,51 @@ TEST_P(SwapDecision, FalconSwapsExactlyTheWinningFirstStones) {
     std::printf("size %d: falcon swapped %d of %d first stones\n", n, swaps, 2 * n * n);
 }
 
+// The solve command: on every position of one and of two stones, either
+// colour to move, its winner is the solver's, or it says it cannot; on
+// these sizes the budget proves every one.
+TEST_P(SwapDecision, SolveAnswersTheSolversWinner) {
+    const int n = GetParam();
+    int proven = 0, positions = 0;
+    for (int a = 0; a < n * n; a++) {
+        for (int b = -1; b < n * n; b++) {
+            if (b == a)
+                continue;
+            for (int to_move : {BLACK_SIDE, WHITE_SIDE}) {
+                // a black stone on a, a white one on b (none for -1)
+                ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
+                solver_position p;
+                p.n = n;
+                p.cells.assign(static_cast<std::size_t>(n * n), 0);
+                std::string stones;
+                for (int k : {a, b}) {
+                    if (k < 0)
+                        continue;
+                    const int row = k / n + 1, col = k % n + 1;
+                    int x = 0, y = 0;
+                    game_to_protocol(n, row, col, &x, &y);
+                    const int side = k == a ? BLACK_SIDE : WHITE_SIDE;
+                    const std::string move = std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell_text(x, y);
+                    ASSERT_EQ(ask(move), "= \n\n") << move;
+                    stones += move + "; ";
+                    p.cells[static_cast<std::size_t>(k)] = side;
+                }
+                SCOPED_TRACE(stones + (to_move == BLACK_SIDE ? "black" : "white") + " to move");
+                const bool mover_wins = solver_side_wins(p, to_move);
+                const int winner = mover_wins ? to_move : 3 - to_move;
+                const std::string answer = ask(std::string("dfpn-solve-state ") + (to_move == BLACK_SIDE ? "b" : "w"));
+                positions++;
+                if (answer.rfind("? cannot prove a winner", 0) == 0)
+                    continue;
+                EXPECT_EQ(answer, winner == BLACK_SIDE ? "= black\n\n" : "= white\n\n");
+                proven++;
+            }
+        }
+    }
+    std::printf("size %d: %d of %d positions solved\n", n, proven, positions);
+    EXPECT_EQ(proven, positions);
+}
+
 INSTANTIATE_TEST_SUITE_P(SmallBoards, SwapDecision, ::testing::Values(3, 4));
 
 }  // namespace
