@@ -392,7 +392,8 @@ int do_analyze_commands(const command_line &line) {
     if (!arguments_are(line, 0))
         return fail("wrong number of arguments");
     reply("param/falcon settings/param\n"
-          "pspairs/falcon candidates/falcon-candidates %%m\n"
+          "pspairs/falcon win rates/falcon-candidates %%m\n"
+          "pspairs/falcon visits/falcon-visits %%m\n"
           "var/falcon variation/falcon-variation %%m\n"
           "string/falcon solve/dfpn-solve-state %%m");
     return 1;
@@ -420,10 +421,24 @@ int analysis_side(const command_line &line, int *side) {
     return 1;
 }
 
-// falcon-candidates COLOUR: the moves of a search for COLOUR, the most
-// visited first, each with its win rate in percent and its visits
-// ("a1 52%/1234"), as HexGui's pspairs labels.
-int do_candidates(const command_line &line) {
+// Visits in at most four characters, to fit a cell's label: 950, 1.2k, 24k,
+// 1.2M, 35M.
+void compact_count(unsigned count, char *text, int size) {
+    if (count < 1000)
+        std::snprintf(text, static_cast<std::size_t>(size), "%u", count);
+    else if (count < 9950)
+        std::snprintf(text, static_cast<std::size_t>(size), "%.1fk", count / 1000.0);
+    else if (count < 999500)
+        std::snprintf(text, static_cast<std::size_t>(size), "%uk", (count + 500) / 1000);
+    else if (count < 9950000)
+        std::snprintf(text, static_cast<std::size_t>(size), "%.1fM", count / 1000000.0);
+    else
+        std::snprintf(text, static_cast<std::size_t>(size), "%uM", (count + 500000) / 1000000);
+}
+
+// The root's moves of a search for the command's colour, the most visited
+// first (at most 20), each with its label: HexGui's pspairs.
+int candidate_labels(const command_line &line, int visits) {
     int side = 0;
     if (!analysis_side(line, &side))
         return 0;
@@ -438,12 +453,23 @@ int do_candidates(const command_line &line) {
             continue;
         char cell[CELL_TEXT_SIZE];
         format_search_cell(&shape, candidates[i].cell, cell);
-        const unsigned percent = static_cast<unsigned>(100.0 * candidates[i].wins / candidates[i].visits + 0.5);
-        reply(shown == 0 ? "%s %u%%/%u" : " %s %u%%/%u", cell, percent, candidates[i].visits);
+        char label[16];
+        if (visits)
+            compact_count(candidates[i].visits, label, sizeof label);
+        else
+            std::snprintf(label, sizeof label, "%u",
+                          static_cast<unsigned>(100.0 * candidates[i].wins / candidates[i].visits + 0.5));
+        reply(shown == 0 ? "%s %s" : " %s %s", cell, label);
         shown++;
     }
     return 1;
 }
+
+// falcon-candidates COLOUR: each move's win rate in percent ("e6 48").
+int do_candidates(const command_line &line) { return candidate_labels(line, 0); }
+
+// falcon-visits COLOUR: each move's playouts, in four characters ("e6 24k").
+int do_visits(const command_line &line) { return candidate_labels(line, 1); }
 
 // falcon-variation COLOUR: the principal variation of a search for COLOUR,
 // as HexGui's var: colour and cell, one after the other ("b a1 w b2").
@@ -659,6 +685,7 @@ const command_entry commands[] = {
     {"param", do_param},
     {"param_dfpn", do_param_dfpn},
     {"falcon-candidates", do_candidates},
+    {"falcon-visits", do_visits},
     {"falcon-variation", do_variation},
     {"dfpn-solve-state", do_solve},
     {"gogui-gfx-analyze", do_solve_text},

@@ -22,11 +22,12 @@ HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "conversations")
 
 COMMANDS = ["protocol_version", "name", "version", "known_command", "list_commands", "quit",
             "boardsize", "clear_board", "play", "genmove", "undo", "showboard", "final_score",
-            "hexgui-analyze_commands", "param", "param_dfpn", "falcon-candidates", "falcon-variation",
+            "hexgui-analyze_commands", "param", "param_dfpn", "falcon-candidates", "falcon-visits", "falcon-variation",
             "dfpn-solve-state", "gogui-gfx-analyze"]
 # falcon's analysis in HexGui's menu: TYPE/Label/command, %m the colour to move.
 ANALYZE = ["param/falcon settings/param",
-           "pspairs/falcon candidates/falcon-candidates %m",
+           "pspairs/falcon win rates/falcon-candidates %m",
+           "pspairs/falcon visits/falcon-visits %m",
            "var/falcon variation/falcon-variation %m",
            "string/falcon solve/dfpn-solve-state %m"]
 # The version the build gives the program, from the project's CMakeLists.txt.
@@ -115,10 +116,10 @@ def errors(c):
         c.say(command + " x", err("wrong number of arguments"))
     for line in ["known_command", "known_command a b", "boardsize", "boardsize 5 5 5", "play",
                  "play b", "play b a1 a2", "genmove", "genmove b w", "param level", "param level 5 6",
-                 "param_dfpn use_guifx", "falcon-candidates", "falcon-variation b w",
+                 "param_dfpn use_guifx", "falcon-candidates", "falcon-visits", "falcon-variation b w",
                  "dfpn-solve-state", "gogui-gfx-analyze b w"]:
         c.say(line, err("wrong number of arguments"))
-    for line in ["falcon-candidates x", "falcon-variation white-ish", "dfpn-solve-state 1",
+    for line in ["falcon-candidates x", "falcon-visits bw", "falcon-variation white-ish", "dfpn-solve-state 1",
                  "gogui-gfx-analyze e"]:
         c.say(line, err("invalid color"))
     # swap-pieces is a move, and no move without the swap rule.
@@ -194,6 +195,7 @@ def many_games(c):
     c.say("play w d1", err("game is over"))   # taken and over: the end comes first
     c.say("play w x9", err("invalid coordinate"))
     c.say("falcon-candidates w", err("game is over"))
+    c.say("falcon-visits b", err("game is over"))
     c.say("falcon-variation b", err("game is over"))
     # A won game is solved at once.
     c.say("dfpn-solve-state w", ok("black"))

@@ -476,22 +476,40 @@ TEST(Analysis, CandidatesAndVariationAreMovesOfThePosition) {
     const std::vector<std::string> stones = {"c3", "d4", "b5"};
     for (std::size_t i = 0; i < stones.size(); i++)
         ASSERT_EQ(engine.ask(std::string("play ") + (i % 2 == 0 ? "b " : "w ") + stones[i]), "= \n\n");
-    const std::string candidates = engine.ask("falcon-candidates w");
-    ASSERT_EQ(candidates.substr(0, 2), "= ");
-    std::istringstream pairs(candidates.substr(2));
+    // The win rates: whole percents; the visits: four characters at most,
+    // the most visited first.
+    const std::string rates = engine.ask("falcon-candidates w");
+    ASSERT_EQ(rates.substr(0, 2), "= ");
+    std::istringstream rate_pairs(rates.substr(2));
     std::string cell, label;
-    unsigned previous = ~0u;
-    int count = 0;
-    while (pairs >> cell >> label) {
-        EXPECT_TRUE(is_cell_text(cell, 6)) << candidates;
+    std::vector<std::string> cells;
+    while (rate_pairs >> cell >> label) {
+        EXPECT_TRUE(is_cell_text(cell, 6)) << rates;
         for (const std::string &stone : stones)
-            EXPECT_NE(cell, stone) << candidates;
-        unsigned percent = 0, visits = 0;
-        ASSERT_EQ(std::sscanf(label.c_str(), "%u%%/%u", &percent, &visits), 2) << label;
-        EXPECT_LE(percent, 100u);
-        EXPECT_GT(visits, 0u);
-        EXPECT_LE(visits, previous) << candidates;
-        previous = visits;
+            EXPECT_NE(cell, stone) << rates;
+        unsigned percent = 1000;
+        char rest = 0;
+        EXPECT_EQ(std::sscanf(label.c_str(), "%u%c", &percent, &rest), 1) << label;
+        EXPECT_LE(percent, 100u) << rates;
+        cells.push_back(cell);
+    }
+    EXPECT_GT(cells.size(), 1u);
+    const std::string visits = engine.ask("falcon-visits w");
+    ASSERT_EQ(visits.substr(0, 2), "= ");
+    std::istringstream visit_pairs(visits.substr(2));
+    double previous = 1e18;
+    int count = 0;
+    while (visit_pairs >> cell >> label) {
+        EXPECT_TRUE(is_cell_text(cell, 6)) << visits;
+        EXPECT_LE(label.size(), 4u) << "a label fits a cell: " << visits;
+        double number = 0;
+        char unit = 0;
+        const int items = std::sscanf(label.c_str(), "%lf%c", &number, &unit);
+        ASSERT_GE(items, 1) << label;
+        const double count_of = number * (items == 2 ? (unit == 'k' ? 1e3 : unit == 'M' ? 1e6 : 0) : 1);
+        EXPECT_GT(count_of, 0) << label;
+        EXPECT_LE(count_of, previous * 1.06) << "the most visited first: " << visits;  // rounding
+        previous = count_of;
         count++;
     }
     EXPECT_GT(count, 1);
