@@ -472,7 +472,8 @@ int do_candidates(const command_line &line) { return candidate_labels(line, 0); 
 int do_visits(const command_line &line) { return candidate_labels(line, 1); }
 
 // falcon-variation COLOUR: the principal variation of a search for COLOUR,
-// as HexGui's var: colour and cell, one after the other ("b a1 w b2").
+// its cells only, the first COLOUR's and then in turn ("g4 h3 f3"), as
+// HexGui's var reads it (it colours and numbers them itself).
 int do_variation(const command_line &line) {
     int side = 0;
     if (!analysis_side(line, &side))
@@ -485,8 +486,7 @@ int do_variation(const command_line &line) {
     for (int i = 0; i < length; i++) {
         char cell[CELL_TEXT_SIZE];
         format_search_cell(&shape, cells[i], cell);
-        reply(i == 0 ? "%c %s" : " %c %s", side == BLACK_SIDE ? 'b' : 'w', cell);
-        side = 3 - side;
+        reply(i == 0 ? "%s" : " %s", cell);
     }
     return 1;
 }

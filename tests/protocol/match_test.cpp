@@ -467,8 +467,8 @@ TEST(LiveDisplay, ParagraphsBeforeTheAnswerOnlyWhenAskedFor) {
 }
 
 // falcon's analysis on a position of the referee's: the candidates are
-// empty cells, the most visited first, with win rates in percent; the
-// variation alternates colours from the one asked, on distinct empty cells.
+// empty cells, with win rates in percent and visits, the most visited
+// first; the variation lies on distinct empty cells.
 TEST(Analysis, CandidatesAndVariationAreMovesOfThePosition) {
     signal(SIGPIPE, SIG_IGN);
     engine_process engine({"--opponent=falcon", "--level=3", "--seed=2", "--htp"});
@@ -516,17 +516,13 @@ TEST(Analysis, CandidatesAndVariationAreMovesOfThePosition) {
     const std::string variation = engine.ask("falcon-variation w");
     ASSERT_EQ(variation.substr(0, 2), "= ");
     std::istringstream moves(variation.substr(2));
-    std::string colour;
-    char expected = 'w';
     std::vector<std::string> seen = stones;
     int length = 0;
-    while (moves >> colour >> cell) {
-        EXPECT_EQ(colour, std::string(1, expected)) << variation;
+    while (moves >> cell) {
         EXPECT_TRUE(is_cell_text(cell, 6)) << variation;
         for (const std::string &taken : seen)
             EXPECT_NE(cell, taken) << variation;
         seen.push_back(cell);
-        expected = expected == 'w' ? 'b' : 'w';
         length++;
     }
     EXPECT_GT(length, 0);
