@@ -64,7 +64,8 @@ queued_line queue[QUEUE_LINES];
 int queue_first = 0;
 int queue_count = 0;
 int input_ended = 0;
-int reader_running = 0;
+int reader_wanted = 0;   // the session reads standard input
+int reader_running = 0;  // the reader thread reads it
 long lines_queued = 0;       // the number of the line queued last
 long line_handed_out = 0;    // the number of the line the engine took last
 long interrupted_up_to = 0;  // an interrupt came after the line of this number
@@ -141,13 +142,23 @@ int is_interrupt_line(const char *bytes, int length) {
     return 1;
 }
 
-void start_command_reader() {
-    set_up_queue();
-    reader_running = 1;
-    thread_start(reader_main, 0);
-}
+void start_command_reader() { reader_wanted = 1; }
 
 int next_command_line(char *buffer, int size, int *overlong) {
+    if (!reader_running) {
+        // Until the first search, the engine reads for itself, numbering the
+        // lines as the reader will; an interrupt comment then finds no
+        // search to stop and gets no answer, as every comment.
+        static queued_line line;
+        const int length = read_line_bytes(&line);
+        if (length < 0)
+            return -1;
+        const int kept = length < size ? length : size;
+        std::memcpy(buffer, line.bytes, static_cast<std::size_t>(kept));
+        *overlong = line.overlong || length > size;
+        line_handed_out = ++lines_queued;
+        return kept;
+    }
     lock_queue();
     while (queue_count == 0 && !input_ended)
         wait_queue();
@@ -168,9 +179,17 @@ int next_command_line(char *buffer, int size, int *overlong) {
 }
 
 void interruptible_begin() {
-    if (!reader_running) {
+    if (!reader_running && !reader_wanted) {
         search_interrupt_clear();
         return;
+    }
+    // The first search starts the reader (a thread allocates, so a session
+    // that never searches starts none); it reads on from where the engine
+    // stopped.
+    if (!reader_running) {
+        set_up_queue();
+        reader_running = 1;
+        thread_start(reader_main, 0);
     }
     lock_queue();
     search_interrupt_clear();

@@ -7,7 +7,10 @@
 #ifndef HEXGAME_PROTOCOL_COMMAND_READER_H
 #define HEXGAME_PROTOCOL_COMMAND_READER_H
 
-// Starts the reader on standard input. Nothing else may read it after.
+// Makes standard input the session's: lines come through
+// next_command_line, read there until the first search, which starts the
+// reader thread (a session that never searches starts no thread). Nothing
+// else may read standard input after.
 void start_command_reader();
 
 // The next line of input, without its line end, into buffer (size bytes,
@@ -21,7 +24,8 @@ int is_interrupt_line(const char *bytes, int length);
 // Around the search of the command last handed out: clears an earlier
 // interrupt (or sets the search's interrupt when one already came after
 // this command), and marks the command as the one an interrupt stops.
-// Without the reader (an engine driven in process) only clears.
+// Starts the reader thread at the first search of a session; without a
+// session on standard input (an engine driven in process) only clears.
 void interruptible_begin();
 void interruptible_end();
 

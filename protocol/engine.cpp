@@ -305,11 +305,15 @@ int do_genmove(const command_line &line) {
     int previous_col = 0;
     int previous_row = 0;
     last_stone_of(opponent_of(side), &previous_col, &previous_row);
+    // Only falcon searches: the other players answer at once.
+    const int searches = engine_player->move == falcon_move;
     display_side = side;
     falcon_display = show_live_display;
-    interruptible_begin();
+    if (searches)
+        interruptible_begin();
     const int placed = engine_player->move(side, previous_col, previous_row);
-    interruptible_end();
+    if (searches)
+        interruptible_end();
     falcon_display = nullptr;
     side_walk[side] = {walk_fresh, walk_advance, walk_lane};
     if (!placed) {
