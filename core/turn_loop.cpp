@@ -9,6 +9,7 @@
 #include "core/swap_rule.h"
 #include "players/falcon.h"
 #include "players/falcon_analysis.h"
+#include "players/falcon_search.h"
 #include "players/lane_walk.h"
 
 const char *seat_names[SEATS] = {"human", "kestrel"};  // display names
@@ -57,6 +58,8 @@ int play_game(int first_seat) {
             board[last_row][last_col] = EMPTY;
             make_swap(side);
         }
+        if (swap_made)
+            search_forget();  // no kept tree holds the swapped position
         if (swap_made) {
             // The first stone is gone: the new one takes its place.
             add_course_swap(side, last_col, last_row);

@@ -111,12 +111,14 @@ search_result falcon_analyse(int side, long playouts,
     search_limits limits{};
     limits.playouts = playouts > 0 ? playouts : falcon_level_playouts(falcon_level());
     // A budget of its own is searched whole; the level's is bounded by the
-    // think time as a move is.
-    const int think = falcon_think_ms();
-    limits.time_ms = playouts > 0 ? 0 : think - (think / 10 < 100 ? think / 10 : 100);
+    // clock as a move is: the top level always, a level with a budget only
+    // when a think time is given.
+    if (playouts == 0 && (limits.playouts == 0 || option_think_ms > 0))
+        limits.time_ms = falcon_move_ms();
     limits.threads = limits.playouts > 0 ? 1 : falcon_threads();
     std::uint64_t state = rng_seeded(play_seed() ^ (0x9e3779b97f4a7c15ULL * ++analysis_count));
     limits.seed = rng_next(&state);
     limits.progress = progress;
+    limits.keep_tree = 0;  // a search of its own: the move's kept tree is dropped
     return run_search(&position, side, -1, limits);
 }

@@ -186,10 +186,22 @@ void interruptible_begin() {
     // The first search starts the reader (a thread allocates, so a session
     // that never searches starts none); it reads on from where the engine
     // stopped.
+    // When no thread can be started, the engine goes on reading for itself:
+    // the search then runs to its end, as without a controller's interrupt.
     if (!reader_running) {
+        static int reader_failed = 0;
+        if (reader_failed || !threads_ready()) {
+            reader_failed = 1;
+            search_interrupt_clear();
+            return;
+        }
         set_up_queue();
+        if (!thread_start(reader_main, 0)) {
+            reader_failed = 1;
+            search_interrupt_clear();
+            return;
+        }
         reader_running = 1;
-        thread_start(reader_main, 0);
     }
     lock_queue();
     search_interrupt_clear();

@@ -22,8 +22,9 @@ HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "conversations")
 
 COMMANDS = ["protocol_version", "name", "version", "known_command", "list_commands", "quit",
             "boardsize", "clear_board", "play", "genmove", "undo", "showboard", "final_score",
-            "hexgui-analyze_commands", "param", "param_dfpn", "falcon-candidates", "falcon-visits", "falcon-variation",
-            "dfpn-solve-state", "gogui-gfx-analyze"]
+            "hexgui-analyze_commands", "time_settings", "time_left", "param", "param_dfpn",
+            "falcon-candidates", "falcon-visits", "falcon-variation", "dfpn-solve-state",
+            "gogui-gfx-analyze"]
 # falcon's analysis in HexGui's menu: TYPE/Label/command, %m the colour to move.
 ANALYZE = ["param/falcon settings/param",
            "pspairs/falcon win rates/falcon-candidates %m",
@@ -115,15 +116,26 @@ def errors(c):
                     "undo", "showboard", "final_score", "hexgui-analyze_commands"]:
         c.say(command + " x", err("wrong number of arguments"))
     for line in ["known_command", "known_command a b", "boardsize", "boardsize 5 5 5", "play",
-                 "play b", "play b a1 a2", "genmove", "genmove b w", "param level", "param level 5 6",
-                 "param_dfpn use_guifx", "falcon-candidates", "falcon-visits", "falcon-variation b w",
-                 "dfpn-solve-state", "gogui-gfx-analyze b w"]:
+                 "play b", "play b a1 a2", "genmove", "genmove b w", "time_settings 60 0",
+                 "time_settings 60 0 0 0", "time_left b 60", "time_left b 60 0 0", "param level",
+                 "param level 5 6", "param_dfpn use_guifx", "falcon-candidates", "falcon-visits",
+                 "falcon-variation b w", "dfpn-solve-state", "gogui-gfx-analyze b w"]:
         c.say(line, err("wrong number of arguments"))
     for line in ["falcon-candidates x", "falcon-visits bw", "falcon-variation white-ish", "dfpn-solve-state 1",
                  "gogui-gfx-analyze e"]:
         c.say(line, err("invalid color"))
     # swap-pieces is a move, and no move without the swap rule.
     c.say("play w swap-pieces", err("swap not allowed"))
+    # Clocks: seconds as digits with maybe a fraction, at most six digits
+    # before the point; stones as digits.
+    for line in ["time_settings -1 0 0", "time_settings 1e3 0 0", "time_settings 60 0 x",
+                 "time_settings 1000000 0 0", "time_settings . 0 0", "time_left b 60 -1",
+                 "time_left b 4294967297 0", "time_left b 60 1.5"]:
+        c.say(line, err("syntax error"))
+    c.say("time_left x 60 0", err("invalid color"))
+    c.say("time_settings 999999.999 30 5", ok())
+    c.say("time_left white 0.5 0", ok())
+    c.say("time_settings 0 0 0", ok())
     # Sizes: out of range, not square, not a plain number.
     for line in ["boardsize 2", "boardsize 27", "boardsize 0", "boardsize -5", "boardsize +5",
                  "boardsize 05x", "boardsize 4294967301", "boardsize 100", "boardsize 5 6",
