@@ -1,5 +1,7 @@
 #include "console/console_seat.h"
 
+#include <cstdio>
+
 #include "console/glyphs.h"
 #include "console/picture.h"
 #include "console/terminal.h"
@@ -81,6 +83,13 @@ int read_move(int *col, int *row) {
     return parse_move(line, col, row) ? MOVE_READ : MOVE_UNREADABLE;
 }
 
+int move_line_width(int size) {
+    char prompt[sizeof move_prompt + 8];
+    const int prompt_columns = std::snprintf(prompt, sizeof prompt, move_prompt, glyph_for(1));
+    const int move_columns = (size >= 10 ? 2 : 1) + 1;
+    return prompt_columns + move_columns;  // a Shift_JIS byte is one column
+}
+
 int human_move(int side, int /*last_col*/, int /*last_row*/) {
     for (;;) {
         render_board(board_size);
@@ -89,6 +98,9 @@ int human_move(int side, int /*last_col*/, int /*last_row*/) {
         const int may_swap = swap_available(side);
         if (may_swap)
             out_text(swap_hint);
+        // A move typed before its prompt was echoed before it: the prompt's
+        // line is ended here, or the next picture would begin on it.
+        const int typed_ahead = typed_line_waiting();
         out_format(move_prompt, glyph_for(side));
         int col = 0;
         int row = 0;
@@ -96,6 +108,8 @@ int human_move(int side, int /*last_col*/, int /*last_row*/) {
         int got = MOVE_NO_INPUT;
         if (read_line(line, sizeof line))
             got = parse_move(line, &col, &row) ? MOVE_READ : MOVE_UNREADABLE;
+        if (typed_ahead && got != MOVE_NO_INPUT)
+            out_char('\n');
         if (got == MOVE_UNREADABLE && may_swap && is_swap_word(line)) {
             make_swap(side);
             return 1;

@@ -18,6 +18,11 @@ constexpr int MOVE_NO_INPUT = -1;  // no line: end of input or a read error
 // Flushes the prompt, reads one line of standard input and parses it.
 int read_move(int *col, int *row);
 
+// Display columns of the move prompt's line on a board of size: the prompt
+// and the longest move that may be typed after it (the column's digits and
+// the row's letter), as a terminal shows it.
+int move_line_width(int size);
+
 // The console seat's move function: draws the board and prompts until the
 // user places a stone (1) or gives up with a negative column, or the input
 // ends (0).

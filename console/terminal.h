@@ -57,6 +57,14 @@ void out_notice(const char *text);
 // line comes.
 char *in_line(char *buffer, int size);
 
+// Whether a whole line typed ahead is already waiting to be read, with both
+// standard input and standard output on a terminal: bytes the start-up read
+// ahead, the rest of a line read before, or a line the terminal holds
+// unread. Asked before a prompt is written: the terminal echoed such a line
+// before the prompt, so after reading it the game ends the prompt's line
+// itself. Always 0 for a pipe or a file, on either stream.
+int typed_line_waiting();
+
 // Throws away what was read from the terminal ahead of the game, and what is
 // left of a line read from a terminal, as before the start-up.
 void forget_typed_ahead();
@@ -64,7 +72,10 @@ void forget_typed_ahead();
 // A line on standard error that shows a computer player thinking, written
 // over by the next one (Shift_JIS, converted like a notice). Only when both
 // standard output and standard error are terminals; a pipe or a file gets
-// nothing. out_progress_end erases the line, if one is shown.
+// nothing. The line never takes the terminal's last column: a longer one is
+// shown without its label, or cut after a whole word. Ctrl-C while it is
+// shown blanks it before the interrupt ends the program. out_progress_end
+// erases the line, if one is shown.
 void out_progress(const char *text);
 void out_progress_end();
 

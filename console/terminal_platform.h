@@ -1,8 +1,14 @@
-// What the terminal boundary shares between its portable part
-// (terminal.cpp) and the part for one platform (terminal_posix.cpp or
-// terminal_windows.cpp). Nothing else includes this header.
+// What the terminal boundary shares between its portable parts (Shift_JIS
+// widths and encoding in terminal_sjis.cpp, input in terminal_input.cpp,
+// output and colour in terminal_output.cpp, the thinking line in
+// terminal_thinking_line.cpp) and the part for one platform
+// (terminal_posix.cpp or terminal_windows.cpp). Nothing else includes this
+// header.
 #ifndef HEXGAME_CONSOLE_TERMINAL_PLATFORM_H
 #define HEXGAME_CONSOLE_TERMINAL_PLATFORM_H
+
+#include <csignal>
+#include <cstdio>
 
 // Set by the platform's terminal_start; all 0 (bytes unchanged) until then.
 extern int output_encodes;    // standard output goes through platform_encode
@@ -10,6 +16,7 @@ extern int notice_encodes;    // standard error goes through platform_encode
 extern int ambiguous_padded;  // a blank follows each character of ambiguous width
 extern int output_colours;    // stones on standard output get colour sequences
 extern int input_controls;    // how lines read from standard input are cleaned (INPUT_*)
+extern int output_terminal;   // standard output is a terminal
 
 // What a line read from standard input may hold of a terminal's control
 // sequences, and so what in_line takes out of it.
@@ -42,6 +49,15 @@ int platform_encode(const char *character, int length, char *out, int capacity);
 int ambiguous_width_setting(const char *value);
 int raw_sjis_setting(const char *value);
 
+// Whether a Windows console gets a blank after each character of ambiguous
+// width, from the two settings' values: only when the width setting says
+// one column and the raw switch is not on, which leaves the bytes alone.
+int console_pads_ambiguous(const char *width_value, const char *raw_value);
+
+// Columns of a console window whose leftmost and rightmost columns are left
+// and right (both inside the window, as Windows gives them).
+int window_columns(int left, int right);
+
 // Bytes of a Shift_JIS character that begins with lead: 2 for the lead
 // bytes of code page 932 (81..9F, E0..FC), 1 for any other byte.
 int sjis_length(unsigned char lead);
@@ -59,9 +75,12 @@ int sjis_ambiguous(unsigned char lead, unsigned char trail);
 int encode_text(const char *text, int length, char *out, int capacity);
 
 // Finds the terminal's answer to "where is the cursor" (ESC [ row ; column R)
-// in bytes. Returns 1 and its start, its length, the row and the column when
-// a whole answer is there; 0 otherwise. Numbers beyond 100000 read as 100000.
-int find_position_report(const char *bytes, int length, int *start, int *report_length,
+// in bytes read from a terminal of input kind kind (INPUT_*). Returns 1 and
+// its start, its length, the row and the column when a whole answer is
+// there; 0 otherwise. Numbers beyond 100000 read as 100000. Where the kind
+// allows 8-bit controls (UTF-8, as C2 9B or 9B alone, and EUC-JP), the
+// answer may begin with the 8-bit CSI instead of ESC [, outside a character.
+int find_position_report(const char *bytes, int length, int kind, int *start, int *report_length,
                          int *row, int *column);
 
 // The columns a character took, from where the cursor stood before it and
@@ -92,5 +111,44 @@ int strip_terminal_replies(char *bytes, int length, int kind);
 // NO_COLOR turns colour off, and it is on only for a terminal whose type is
 // known and not "dumb".
 int colour_wanted(int option, int output_is_terminal, const char *term, const char *no_color);
+
+// Bytes of the longest leading part of length bytes of Shift_JIS text that
+// takes at most columns display columns, whole characters only: a
+// double-byte character takes two columns, any other byte one.
+int sjis_fit(const char *text, int length, int columns);
+
+// The part of the thinking line text (length bytes of Shift_JIS) shown in
+// columns display columns: the whole line when it fits; else the line
+// without its label (what follows its first full-width colon) when that
+// fits; else the line cut after its last whole word that fits, or by whole
+// characters when no word does. Returns the bytes shown, from *start.
+int progress_fit(const char *text, int length, int columns, int *start);
+
+// Columns of the thinking line on standard error, for an interrupt to blank
+// before the program ends; 0 when no line is shown.
+extern volatile std::sig_atomic_t progress_on_screen;
+
+// Called once, when the thinking line is first shown: from then on an
+// interrupt from the keyboard (Ctrl-C) blanks the line shown, then ends the
+// program as the interrupt ends it without the line. An interrupt that the
+// program's starter set to be ignored stays ignored. Defined by the platform.
+void watch_interrupt();
+
+// The colour (an SGR sequence) of the stone glyph lead, trail on a
+// terminal in colour; nullptr for any other character.
+const char *stone_colour(unsigned char lead, unsigned char trail);
+
+// Whether the terminal on standard input holds a whole line not yet read
+// (the terminal in line mode: a line counts once its newline is typed).
+// Defined by the platform; 0 where it cannot tell.
+int platform_line_waiting();
+
+// Compares two names of character sets, ASCII letters without case.
+bool same_charset_name(const char *a, const char *b);
+
+// Writes length bytes of Shift_JIS text to stream, converted when encodes is
+// set and with the stones coloured when colours is set; in as few writes as
+// the room allows.
+void emit_text(std::FILE *stream, int encodes, int colours, const char *text, int length);
 
 #endif

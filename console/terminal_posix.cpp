@@ -85,13 +85,13 @@ int answer_length = 0;
 // Asks the terminal where its cursor stands and waits for the answer, at
 // most ANSWER_WAIT_MS. The answer is taken out of answer_bytes; what else
 // arrives stays there. Returns 1 with the row and column, or 0.
-int ask_cursor(int fd, int *row, int *column) {
+int ask_cursor(int fd, int kind, int *row, int *column) {
     write_all(fd, "\x1b[6n", 4);
     const long deadline = milliseconds_now() + ANSWER_WAIT_MS;
     for (;;) {
         int start = 0;
         int report_length = 0;
-        if (find_position_report(answer_bytes, answer_length, &start, &report_length, row, column)) {
+        if (find_position_report(answer_bytes, answer_length, kind, &start, &report_length, row, column)) {
             std::memmove(answer_bytes + start, answer_bytes + start + report_length,
                          static_cast<std::size_t>(answer_length - start - report_length));
             answer_length -= report_length;
@@ -123,7 +123,7 @@ int ask_cursor(int fd, int *row, int *column) {
 // has no room for the circle. Input that arrives meanwhile is kept for the
 // game when the game reads this terminal. Echo is off and the terminal's
 // modes are restored; signals from the keyboard wait until then.
-int ask_ambiguous_width() {
+int ask_ambiguous_width(int kind) {
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -154,13 +154,13 @@ int ask_ambiguous_width() {
     int column = 0;
     // The circle needs two columns after the cursor and the cursor one more,
     // or the terminal would wrap the line.
-    if (ask_cursor(fd, &row, &column) && column >= 1 && (columns == 0 || column + 2 <= columns)) {
+    if (ask_cursor(fd, kind, &row, &column) && column >= 1 && (columns == 0 || column + 2 <= columns)) {
         char circle[16];
         const int circle_length = encode_text(white_circle, 2, circle, sizeof circle);
         write_all(fd, circle, static_cast<std::size_t>(circle_length));
         int row_after = 0;
         int column_after = 0;
-        if (ask_cursor(fd, &row_after, &column_after))
+        if (ask_cursor(fd, kind, &row_after, &column_after))
             width = measured_width(row, column, row_after, column_after);
         // Back to where the circle began, and the line erased from there.
         char erase[32];
@@ -195,7 +195,39 @@ void locale_codeset(char *codeset, std::size_t size) {
     std::setlocale(LC_CTYPE, "C");
 }
 
+// Ctrl-C while the thinking line is shown: the line is blanked (with write
+// alone, which a signal handler may call), then the interrupt, its handler
+// gone after this one call, ends the program as it would have without it.
+void blank_progress_and_end(int signal_number) {
+    char piece[520];
+    int columns = static_cast<int>(progress_on_screen);
+    if (columns > static_cast<int>(sizeof piece) - 2)
+        columns = static_cast<int>(sizeof piece) - 2;
+    if (columns > 0) {
+        int used = 0;
+        piece[used++] = '\r';
+        for (int i = 0; i < columns; i++)
+            piece[used++] = ' ';
+        piece[used++] = '\r';
+        const ssize_t written = write(STDERR_FILENO, piece, static_cast<std::size_t>(used));
+        (void)written;  // nothing more can be done about a failed write here
+    }
+    raise(signal_number);  // blocked until this handler returns, then the default
+}
+
 }  // namespace
+
+void watch_interrupt() {
+    struct sigaction before {};
+    if (sigaction(SIGINT, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) != 0 ||
+        before.sa_handler != SIG_DFL)
+        return;  // ignored, or someone else's: left alone
+    struct sigaction blank {};
+    blank.sa_handler = blank_progress_and_end;
+    sigemptyset(&blank.sa_mask);
+    blank.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &blank, nullptr);
+}
 
 int use_charset(const char *charset) {
     if (converter != NO_CONVERTER)
@@ -235,6 +267,11 @@ int platform_encode(const char *character, int length, char *out, int capacity) 
     return capacity - static_cast<int>(out_left);
 }
 
+int platform_line_waiting() {
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
+}
+
 int processor_cores() {
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     return cores > 0 && cores < 4096 ? static_cast<int>(cores) : 0;
@@ -256,6 +293,7 @@ void terminal_start() {
     // Keys such as the arrows send control sequences; whose set is unknown
     // gets only their 7-bit forms taken out.
     input_controls = input_is_terminal ? INPUT_SEVEN_BIT : INPUT_AS_IS;
+    output_terminal = output_is_terminal;
     if (!output_is_terminal)
         return;  // the game's bytes, unchanged
     if (raw_sjis_setting(std::getenv(RAW_SJIS_SETTING))) {
@@ -278,7 +316,7 @@ void terminal_start() {
     output_encodes = converter != NO_CONVERTER;
     int width = ambiguous_width_setting(std::getenv(AMBIGUOUS_WIDTH_SETTING));
     if (width == 0 && understands_escapes(std::getenv("TERM")))
-        width = ask_ambiguous_width();
+        width = ask_ambiguous_width(input_kind_for(charset));
     ambiguous_padded = width != 2;  // no answer: most terminals show one column
     if (ambiguous_padded)
         output_encodes = 1;

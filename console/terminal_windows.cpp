@@ -64,12 +64,28 @@ void restore_at_exit() {
 // Ctrl-C, Ctrl-Break, a closed console window, logoff or shutdown end the
 // process without the atexit functions: the code pages go back here, and
 // the system's own handling (ending the process) follows.
+// The thinking line, when one is shown, is blanked first.
 BOOL WINAPI restore_on_signal(DWORD) {
+    int columns = static_cast<int>(progress_on_screen);
+    if (columns > 0) {
+        static char piece[520];
+        if (columns > static_cast<int>(sizeof piece) - 2)
+            columns = static_cast<int>(sizeof piece) - 2;
+        int used = 0;
+        piece[used++] = '\r';
+        for (int i = 0; i < columns; i++)
+            piece[used++] = ' ';
+        piece[used++] = '\r';
+        _write(2, piece, static_cast<unsigned>(used));
+    }
     restore_code_pages();
     return FALSE;
 }
 
 }  // namespace
+
+// The console's handler, set at the start for a console, blanks the line.
+void watch_interrupt() {}
 
 int use_charset(const char *charset) {
     // A console is set to code page 932 and shows the game's bytes as they
@@ -83,6 +99,9 @@ int platform_encode(const char *character, int length, char *out, int capacity) 
     std::memcpy(out, character, static_cast<std::size_t>(length));
     return length;
 }
+
+// Standard input is never cleaned on Windows, so this is never asked.
+int platform_line_waiting() { return 0; }
 
 int processor_cores() {
     SYSTEM_INFO system{};
@@ -117,6 +136,12 @@ void terminal_start() {
     if (!console)
         return;  // a pipe or a file: no console setting is touched
 
+    // A notice goes to the console in one write, as on other systems: the
+    // C library writes an unbuffered stream a byte at a time, and a console
+    // shows a double-byte character split between writes as two wrong ones.
+    // Every writer of standard error flushes it.
+    static char error_buffer[8192];
+    std::setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
     saved_output_code_page = GetConsoleOutputCP();
     saved_input_code_page = GetConsoleCP();
     std::atexit(restore_at_exit);
@@ -139,8 +164,8 @@ void terminal_start() {
     // A console with a double-byte font shows the circles and stars two
     // columns wide; a console that shows them in one is named by the setting,
     // and the raw switch leaves the bytes alone altogether.
-    ambiguous_padded = ambiguous_width_setting(std::getenv(AMBIGUOUS_WIDTH_SETTING)) == 1 &&
-                       !raw_sjis_setting(std::getenv(RAW_SJIS_SETTING));
+    ambiguous_padded = console_pads_ambiguous(std::getenv(AMBIGUOUS_WIDTH_SETTING),
+                                              std::getenv(RAW_SJIS_SETTING));
     output_encodes = ambiguous_padded;
     notice_encodes = output_encodes && is_console(STD_ERROR_HANDLE);
 }
@@ -149,5 +174,5 @@ int terminal_columns() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info))
         return 0;
-    return info.srWindow.Right - info.srWindow.Left + 1;
+    return window_columns(info.srWindow.Left, info.srWindow.Right);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/console_seat.h"
 #include "console/glyphs.h"
 #include "console/picture.h"
 #include "console/terminal.h"
@@ -92,7 +93,7 @@ const char record_not_written[] =
 // "hexgame: --record は --htp と一緒には使えません\n"
 const char record_with_htp[] =
     "hexgame: --record \x82\xcd --htp \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n";
-// The narrow-terminal notice, with the terminal's columns and the picture's.
+// The narrow-terminal notice, with the terminal's columns and the widest line's.
 const char narrow_terminal[] =
     // "端末の幅は %d 桁ですが、この盤には %d 桁が必要です。"
     "\x92\x5b\x96\x96\x82\xcc\x95\x9d\x82\xcd %d \x8c\x85\x82\xc5\x82\xb7\x82\xaa\x81\x41\x82\xb1\x82\xcc\x94\xd5\x82\xc9\x82\xcd %d \x8c\x85\x82\xaa\x95\x4b\x97\x76\x82\xc5\x82\xb7\x81\x42\n";
@@ -109,12 +110,15 @@ int settle_size(const char *argument) {
             return 1;
     }
     do {
+        const int typed_ahead = typed_line_waiting();  // echoed before the prompt
         out_format(size_prompt, MIN_SIZE, MAX_SIZE);
         char answer[LINE_BUFFER];
         if (!read_line(answer, sizeof answer)) {
             out_char('\n');  // leave the terminal at the start of a line
             return 0;
         }
+        if (typed_ahead)
+            out_char('\n');
         if (scan_int(answer, &size))
             board_size = size;
     } while (!size_in_range(board_size));
@@ -145,6 +149,17 @@ void warn_if_narrow(int columns, int needed) {
     char notice[sizeof narrow_terminal + 24];  // room for two numbers of 11 bytes each
     std::snprintf(notice, sizeof notice, narrow_terminal, columns, needed);
     out_notice(notice);
+}
+
+int widest_game_line(int size) {
+    int widest = picture_width(size);
+    char seating[sizeof seating_line + 4 * SEAT_NAME_SIZE + 8];
+    const int seating_columns = std::snprintf(seating, sizeof seating, seating_line, glyph_for(1),
+                                              seat_names[0], glyph_for(2), seat_names[1]) - 1;
+    const int others[] = {seating_columns, move_line_width(size), end_message_width()};
+    for (int columns : others)
+        widest = columns > widest ? columns : widest;
+    return widest;
 }
 
 int choose_first_seat(const char *argument) {
@@ -195,7 +210,7 @@ int start_game(int argc, char **argv) {
         return 1;
     }
     setup_board(board_size, board);
-    warn_if_narrow(terminal_columns(), picture_width(board_size));
+    warn_if_narrow(terminal_columns(), widest_game_line(board_size));
     int first = choose_first_seat(seat_argument);
     int second = 1 - first;
     out_format(seating_line, glyph_for(seat_sides[first]), seat_names[first],

@@ -1,5 +1,7 @@
 #include "core/turn_loop.h"
 
+#include <cstdio>
+
 #include "console/console_seat.h"
 #include "console/glyphs.h"
 #include "console/picture.h"
@@ -30,6 +32,22 @@ const char swap_message[] =
     "\x82\xd1\x82\xdc\x82\xb5\x82\xbd\x81\x42\n";
 
 }  // namespace
+
+int end_message_width() {
+    int widest = 0;
+    for (int seat = 0; seat < SEATS; seat++) {
+        const int other = 1 - seat;
+        char line[sizeof forfeit_message + 4 * SEAT_NAME_SIZE + 16];
+        // Every label and letter glyph is two columns, as the first ones.
+        const int columns = std::snprintf(line, sizeof line, forfeit_message,
+                                          glyph_for(seat_sides[seat]), seat_names[seat],
+                                          column_label(1), row_glyph(1),
+                                          glyph_for(seat_sides[other]), seat_names[other]);
+        if (columns - 1 > widest)
+            widest = columns - 1;  // without its newline; a Shift_JIS byte is one column
+    }
+    return widest;
+}
 
 int play_game(int first_seat) {
     int seat = first_seat;

@@ -20,4 +20,8 @@ extern move_function seat_moves[SEATS];
 // message. Returns 1 after every game.
 int play_game(int first_seat);
 
+// Display columns of the widest message that ends a game between the seats
+// as named now: a forfeit, with either seat giving up.
+int end_message_width();
+
 #endif

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -270,8 +271,8 @@ TEST(PositionReport, FindsTheAnswerAmongOtherBytes) {
         int length = -1;
         int report_row = -1;
         int column = -1;
-        EXPECT_EQ(find_position_report(r.bytes.data(), static_cast<int>(r.bytes.size()), &start,
-                                       &length, &report_row, &column),
+        EXPECT_EQ(find_position_report(r.bytes.data(), static_cast<int>(r.bytes.size()),
+                                       INPUT_SEVEN_BIT, &start, &length, &report_row, &column),
                   r.found);
         if (r.found) {
             EXPECT_EQ(start, r.start);
@@ -279,6 +280,95 @@ TEST(PositionReport, FindsTheAnswerAmongOtherBytes) {
             EXPECT_EQ(report_row, r.row);
             EXPECT_EQ(column, r.column);
         }
+    }
+}
+
+// A terminal that sends 8-bit controls (xterm's eightBitControl) answers
+// with the single byte CSI, 9B, or in UTF-8 with C2 9B. Taken where the
+// character set leaves the byte free: never within a character, never in
+// Shift_JIS (9B begins a double-byte character) or an unknown set.
+TEST(PositionReport, TheEightBitFormWhereTheSetAllowsIt) {
+    struct row {
+        int kind;
+        std::string bytes;
+        int found, start, length;
+    };
+    const row rows[] = {
+        {INPUT_UTF8, "\x9b" "24;3R", 1, 0, 6},
+        {INPUT_UTF8, "\xc2\x9b" "24;3R", 1, 0, 7},
+        {INPUT_UTF8, "3c\n\x9b" "24;3R", 1, 3, 6},
+        {INPUT_UTF8, "\xe3\x81\x9b" "24;3R", 0, 0, 0},  // "せ": 9B is its last byte
+        {INPUT_UTF8, "\xe3\x81\x9b\x9b" "24;3R", 1, 3, 6},
+        {INPUT_UTF8, "\x1b[24;3R", 1, 0, 7},
+        {INPUT_EUC, "\x9b" "24;3R", 1, 0, 6},
+        {INPUT_EUC, "\xa4\xa2\x9b" "24;3R", 1, 2, 6},
+        {INPUT_SJIS, "\x9b" "24;3R", 0, 0, 0},
+        {INPUT_SJIS, "\x1b[24;3R", 1, 0, 7},
+        {INPUT_SEVEN_BIT, "\x9b" "24;3R", 0, 0, 0},
+        {INPUT_SEVEN_BIT, "\xc2\x9b" "24;3R", 0, 0, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(shown(r.bytes) + " kind " + std::to_string(r.kind));
+        int start = -1;
+        int length = -1;
+        int report_row = -1;
+        int column = -1;
+        EXPECT_EQ(find_position_report(r.bytes.data(), static_cast<int>(r.bytes.size()), r.kind,
+                                       &start, &length, &report_row, &column),
+                  r.found);
+        if (r.found) {
+            EXPECT_EQ(start, r.start);
+            EXPECT_EQ(length, r.length);
+            EXPECT_EQ(report_row, 24);
+            EXPECT_EQ(column, 3);
+        }
+    }
+}
+
+// The thinking line is cut to the columns it may take, whole characters
+// only: a double-byte character two columns, any other byte one.
+TEST(ThinkingLine, CutToTheColumnsByWholeCharacters) {
+    // "思考中：" then " 12" : 8 bytes of double-byte characters, 3 single
+    const std::string text = "\x8e\x76\x8d\x6c\x92\x86\x81\x46 12";
+    struct row {
+        int columns, bytes;
+    };
+    const row rows[] = {{100, 11}, {11, 11}, {10, 10}, {9, 9}, {8, 8}, {7, 6}, {1, 0}, {0, 0}, {-5, 0}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.columns);
+        EXPECT_EQ(sjis_fit(text.data(), static_cast<int>(text.size()), r.columns), r.bytes);
+    }
+    // A lead byte without its trail at the end is one byte, one column.
+    EXPECT_EQ(sjis_fit("a\x8e", 2, 5), 2);
+}
+
+// A thinking line wider than its room loses its label first, then whole
+// words: never a move cut in two.
+TEST(ThinkingLine, ALineTooWideLosesItsLabelThenWholeWords) {
+    // "思考中：プレイアウト 24458 回、最善手 3c": 40 columns; 32 without
+    // "思考中："
+    const std::string line =
+        "\x8e\x76\x8d\x6c\x92\x86\x81\x46\x83\x76\x83\x8c\x83\x43\x83\x41\x83\x45\x83\x67 24458 "
+        "\x89\xf1\x81\x41\x8d\xc5\x91\x50\x8e\xe8 3c";
+    const int whole = static_cast<int>(line.size());
+    struct row {
+        int columns, start, bytes;
+    };
+    const row rows[] = {
+        {40, 0, whole},      // fits
+        {39, 8, whole - 8},  // without the label
+        {32, 8, whole - 8},
+        {31, 0, 26},         // "思考中：プレイアウト 24458": up to the last blank that fits
+        {26, 0, 26},
+        {25, 0, 20},         // "思考中：プレイアウト"
+        {19, 0, 18},         // no blank fits: whole characters
+        {0, 0, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.columns);
+        int start = -1;
+        EXPECT_EQ(progress_fit(line.data(), whole, r.columns, &start), r.bytes);
+        EXPECT_EQ(start, r.start);
     }
 }
 
@@ -295,6 +385,133 @@ TEST(PositionReport, WidthFromTheCursorBeforeAndAfter) {
         SCOPED_TRACE(std::to_string(r.column_before) + " -> " + std::to_string(r.column_after));
         EXPECT_EQ(measured_width(r.row_before, r.column_before, r.row_after, r.column_after), r.width);
     }
+}
+
+// The stones' colours as a person sees them: against a black and a white
+// background, in xterm's default palette and the VGA one, each stone at
+// least 3:1 by WCAG's contrast ratio (a reversed stone is the side's colour
+// behind the background's, the same pair); the two sides different colours;
+// the highlighted stones bold and reversed, the plain ones neither.
+namespace {
+
+struct rgb {
+    int r, g, b;
+};
+
+double linear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(rgb c) { return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b); }
+
+double contrast(rgb a, rgb b) {
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return x > y ? x / y : y / x;
+}
+
+struct sgr {
+    bool bold = false, reverse = false;
+    int colour = -1;  // palette index 0..15
+};
+
+sgr parse_sgr(const char *sequence) {
+    sgr out;
+    EXPECT_EQ(std::strncmp(sequence, "\x1b[", 2), 0);
+    const char *p = sequence + 2;
+    while (*p != 'm' && *p != '\0') {
+        char *end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (n == 1)
+            out.bold = true;
+        else if (n == 7)
+            out.reverse = true;
+        else if (n >= 30 && n <= 37)
+            out.colour = static_cast<int>(n - 30);
+        else if (n >= 90 && n <= 97)
+            out.colour = static_cast<int>(n - 90 + 8);
+        else
+            ADD_FAILURE() << "an SGR parameter the test does not know: " << n;
+        p = *end == ';' ? end + 1 : end;
+    }
+    EXPECT_EQ(*p, 'm');
+    return out;
+}
+
+}  // namespace
+
+TEST(TerminalColour, EveryStoneStandsOutOnBlackAndWhiteInBothPalettes) {
+    const rgb xterm[16] = {{0, 0, 0},       {205, 0, 0},     {0, 205, 0},     {205, 205, 0},
+                           {0, 0, 238},     {205, 0, 205},   {0, 205, 205},   {229, 229, 229},
+                           {127, 127, 127}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                           {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    const rgb vga[16] = {{0, 0, 0},      {170, 0, 0},    {0, 170, 0},    {170, 85, 0},
+                         {0, 0, 170},    {170, 0, 170},  {0, 170, 170},  {170, 170, 170},
+                         {85, 85, 85},   {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
+                         {85, 85, 255},  {255, 85, 255}, {85, 255, 255}, {255, 255, 255}};
+    const rgb backgrounds[] = {{0, 0, 0}, {255, 255, 255}};
+    struct stone {
+        const char *name;
+        unsigned char trail;
+        int side;
+        bool highlighted;
+    };
+    const stone stones[] = {{"white circle", 0x9B, 1, false},
+                            {"black circle", 0x9C, 1, true},
+                            {"white star", 0x99, 2, false},
+                            {"black star", 0x9A, 2, true}};
+    int side_colour[3] = {-1, -1, -1};
+    for (const stone &st : stones) {
+        SCOPED_TRACE(st.name);
+        const char *sequence = stone_colour(0x81, st.trail);
+        ASSERT_NE(sequence, nullptr);
+        const sgr a = parse_sgr(sequence);
+        ASSERT_GE(a.colour, 0);
+        EXPECT_EQ(a.bold, st.highlighted);
+        EXPECT_EQ(a.reverse, st.highlighted);
+        if (side_colour[st.side] < 0)
+            side_colour[st.side] = a.colour;
+        EXPECT_EQ(a.colour, side_colour[st.side]) << "a side in two colours";
+        for (const rgb *palette : {xterm, vga}) {
+            for (const rgb &background : backgrounds) {
+                const double ratio = contrast(palette[a.colour], background);
+                EXPECT_GE(ratio, 3.0) << (palette == xterm ? "xterm" : "VGA") << " palette, colour "
+                                      << a.colour << " on " << (background.r ? "white" : "black");
+            }
+        }
+    }
+    EXPECT_NE(side_colour[1], side_colour[2]);
+    // Other characters, the empty cell among them, get no colour.
+    EXPECT_EQ(stone_colour(0x81, 0x45), nullptr);
+    EXPECT_EQ(stone_colour(0x82, 0x9B), nullptr);
+}
+
+// A Windows console: a blank after the circles and stars only when the
+// width setting says one column and the raw switch is off; the raw switch
+// wins when both are set.
+TEST(TerminalSettings, AConsolePadsOnlyForOneColumnWithoutTheRawSwitch) {
+    struct row {
+        const char *width, *raw;
+        int padded;
+    };
+    const row rows[] = {
+        {"1", nullptr, 1}, {"1", "0", 1},         {"1", "", 1},      {"1", "1", 0},
+        {"2", nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, "1", 0}, {"2", "1", 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string(r.width ? r.width : "unset") + ", raw " + (r.raw ? r.raw : "unset"));
+        EXPECT_EQ(console_pads_ambiguous(r.width, r.raw), r.padded);
+    }
+}
+
+// A console window's columns from its leftmost and rightmost column, both
+// inside the window: 80 for 0..79, and a window scrolled sideways too.
+TEST(TerminalSettings, AConsoleWindowCountsBothEdgeColumns) {
+    EXPECT_EQ(window_columns(0, 79), 80);
+    EXPECT_EQ(window_columns(0, 39), 40);
+    EXPECT_EQ(window_columns(5, 44), 40);
+    EXPECT_EQ(window_columns(0, 0), 1);
 }
 
 TEST(TerminalColour, OnlyForATerminalThatShowsItUnlessAsked) {

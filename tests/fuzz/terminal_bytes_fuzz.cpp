@@ -158,7 +158,7 @@ void check_report(const std::string &bytes, const std::string &input) {
         }
     }
     int start = -7, length = -7, row = -7, column = -7;
-    const int found = find_position_report(bytes.data(), static_cast<int>(bytes.size()), &start,
+    const int found = find_position_report(bytes.data(), static_cast<int>(bytes.size()), INPUT_SEVEN_BIT, &start,
                                            &length, &row, &column);
     if (found != (want_start >= 0))
         fuzz_failure(std::string("find_position_report ") + (found ? "finds" : "misses") +

@@ -4,7 +4,7 @@
 #   command that starts it) is still there when the game has asked the
 #   terminal its questions, and the game's first line follows it;
 # - the stones in colour (capture-pane -e): each side's stones a colour of
-#   their own, the highlighted ones (the last move, the winning chain) bold;
+#   their own, the highlighted ones (the last move, the winning chain) bold and reversed;
 #   NO_COLOR=1 and --color=never give no colour at all;
 # - through a pipe the bytes are the plain game's, and --color=always adds
 #   colour sequences around the stones and nothing else.
@@ -80,24 +80,28 @@ import re, sys
 
 def stones(path):
     text = open(path, encoding="utf-8").read()
-    bold, colour, seen, any_sgr = False, None, {}, False
+    bold, reverse, colour, seen, any_sgr = False, False, None, {}, False
     for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", text, re.S):
         if m.group(1) is not None:
             any_sgr = True
             for p in (m.group(1) or "0").split(";"):
                 p = int(p or 0)
                 if p == 0:
-                    bold, colour = False, None
+                    bold, reverse, colour = False, False, None
                 elif p == 1:
                     bold = True
                 elif p == 22:
                     bold = False
+                elif p == 7:
+                    reverse = True
+                elif p == 27:
+                    reverse = False
                 elif 30 <= p <= 37 or 90 <= p <= 97:
                     colour = p
                 elif p == 39:
                     colour = None
         elif m.group(2) in "○☆●★・":
-            seen.setdefault(m.group(2), set()).add((bold, colour))
+            seen.setdefault(m.group(2), set()).add((bold and reverse, colour))
     return seen, any_sgr
 
 mode, path = sys.argv[1], sys.argv[2]
@@ -106,8 +110,8 @@ print({k: sorted(v, key=str) for k, v in seen.items()})
 if mode == "none":
     sys.exit(1 if any_sgr else 0)
 ok = all(seen.get(ch) for ch in "○☆●★")
-# Each side one colour, the two sides different; the highlighted stones bold,
-# the others not; empty cells plain.
+# Each side one colour, the two sides different; the highlighted stones bold
+# and in reverse video, the others neither; empty cells plain.
 plain_circle = {c for b, c in seen.get("○", ())}
 plain_star = {c for b, c in seen.get("☆", ())}
 ok = ok and len(plain_circle) == 1 and len(plain_star) == 1 and plain_circle != plain_star
@@ -117,7 +121,7 @@ ok = ok and all(b and c is not None for b, c in seen["●"] | seen["★"])
 ok = ok and seen.get("・", {(False, None)}) == {(False, None)}
 sys.exit(0 if ok else 1)
 EOF
-check "in colour: each side its colour, the highlighted stones bold" \
+check "in colour: each side its colour, the highlighted stones bold and reversed" \
     python3 "$work/attributes.py" colour "$work/coloured.screen"
 check "--color=always wins over NO_COLOR" python3 "$work/attributes.py" colour "$work/always_no_color.screen"
 check "NO_COLOR=1: no colour" python3 "$work/attributes.py" none "$work/no_color.screen"

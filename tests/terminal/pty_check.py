@@ -278,8 +278,9 @@ class AnsweringTerminal(Terminal):
     on_output(terminal, new_bytes) is called with every piece of output."""
 
     def __init__(self, args, env, ambiguous=1, delay=0.0, answers=True, prefix=0,
-                 extra=b"", echo=False, on_output=None, **kwargs):
+                 extra=b"", echo=False, on_output=None, introducer=b"\x1b[", **kwargs):
         self.ambiguous, self.delay, self.answers, self.extra = ambiguous, delay, answers, extra
+        self.introducer = introducer  # of the answers: ESC [, or an 8-bit CSI
         self.on_output = on_output
         self.row, self.column = 1, 1 + prefix
         self.parsed = 0
@@ -346,7 +347,7 @@ class AnsweringTerminal(Terminal):
         self.quiet_while_asked.append(not (lflag & (termios.ECHO | termios.ICANON)))
         if not self.answers:
             return
-        answer = b"\x1b[%d;%dR" % (self.row, self.column)
+        answer = self.introducer + b"%d;%dR" % (self.row, self.column)
         if self.questions == 2:
             answer += self.extra
         self.due.append((time.monotonic() + self.delay, answer))
@@ -366,17 +367,24 @@ def after_probe(output):
     return output[len(PROBE_REQUEST):] if output.startswith(PROBE_REQUEST) else output
 
 
-def play_at_prompts(terminal, moves, seconds=30):
+def play_at_prompts(terminal, moves, seconds=30, prompt_end=PROMPT_END):
     """Types each move once its prompt is on the terminal; False when a
-    prompt does not come."""
+    prompt does not come. A move typed only then is no move typed ahead: the
+    game leaves its prompt's line to the terminal's echo."""
     deadline = time.monotonic() + seconds
     for k, move in enumerate(moves):
-        while terminal.output.count(PROMPT_END) <= k:
+        while terminal.output.count(prompt_end) <= k:
             if terminal.process.poll() is not None or time.monotonic() > deadline:
                 return False
             terminal.read_some(0.05)
         terminal.type(move + b"\n")
     return True
+
+
+def prompts_ended(text):
+    """A terminal's text with every prompt's line ended by the game, as for
+    moves that were all typed before their prompts (nothing echoed)."""
+    return with_echo(text, [b""] * text.count(PROMPT_END))
 
 
 def with_echo(text, moves):
@@ -402,13 +410,20 @@ def check_probe():
         ("never answers", dict(answers=False), narrow, PROBE_REQUEST + SEATING[:1]),
         # A terminal that has just started, or one behind a slow link.
         ("answers 0.8 s late", dict(ambiguous=2, delay=0.8), wide, circle_asked),
-        ("moves typed before the answer", dict(ambiguous=2, type_first=True), wide, circle_asked),
-        ("moves typed with the answer", dict(ambiguous=2, extra=MOVES, type_after=False), wide,
+        # Moves the probe read ahead were never echoed: the game ends each
+        # prompt's line itself.
+        ("moves typed before the answer", dict(ambiguous=2, type_first=True), prompts_ended(wide),
          circle_asked),
+        ("moves typed with the answer", dict(ambiguous=2, extra=MOVES, type_after=False),
+         prompts_ended(wide), circle_asked),
         ("text already on the line", dict(ambiguous=2, prefix=8), wide, circle_asked),
         ("a line with no room for the circle", dict(ambiguous=2, prefix=198), narrow,
          PROBE_REQUEST + SEATING[:1]),
         ("an answer of three columns", dict(ambiguous=3), narrow, circle_asked),
+        # xterm with eightBitControl: CSI as one byte, or as U+009B in UTF-8.
+        ("answers with the 8-bit CSI 9B", dict(ambiguous=2, introducer=b"\x9b"), wide, circle_asked),
+        ("answers with the 8-bit CSI in UTF-8", dict(ambiguous=2, introducer=b"\xc2\x9b"), wide,
+         circle_asked),
     ]
     for name, how, expected, begins in cases:
         how = dict(how)
@@ -418,9 +433,8 @@ def check_probe():
         if type_first:
             terminal.read_until(PROBE_REQUEST, 5)
             terminal.type(MOVES)
-        terminal.read_until(SEATING, 10)
         if type_after and not type_first:
-            terminal.type(MOVES)
+            play_at_prompts(terminal, MOVES.split())
         status = terminal.finish()
         check("probe, %s: the question as expected" % name,
               terminal.output.startswith(begins), repr(terminal.output[:40]))
@@ -464,8 +478,7 @@ def check_probe():
         else:
             env["TERM"] = term
         terminal = Terminal(["5"], env)
-        terminal.read_until(SEATING, 5)
-        terminal.type(MOVES)
+        play_at_prompts(terminal, MOVES.split())
         terminal.finish()
         check("TERM=%r: no probe, one column" % term,
               terminal.output == narrow, first_difference(narrow, terminal.output))
@@ -473,8 +486,7 @@ def check_probe():
     # A setting in the environment overrides the probe: no question asked.
     for width, expected in (("1", narrow), ("2", wide)):
         terminal = Terminal(["5"], game_env(LC_ALL="C.UTF-8", HEXGAME_AMBIGUOUS_WIDTH=width))
-        terminal.read_until(SEATING, 5)
-        terminal.type(MOVES)
+        play_at_prompts(terminal, MOVES.split())
         status = terminal.finish()
         check("HEXGAME_AMBIGUOUS_WIDTH=%s: no probe, the game as set" % width,
               terminal.output == expected and PROBE_REQUEST not in terminal.output,
@@ -500,6 +512,37 @@ def check_replies_never_moves():
         check("an 8-bit xterm, %s: every move is played to the end" % name,
               played and game == narrow and status == 1,
               "status %s; %s" % (status, first_difference(narrow, game)))
+
+
+def check_typed_before_the_game():
+    """Moves typed before the game started, echoed by the terminal then (as
+    in xterm -e sh -c 'sleep 2; exec hexgame 5'): each prompt's line is
+    ended by the game once its move is read, so the next picture starts on a
+    line of its own. With the width set (no question) and with the question
+    (the probe reads the moves ahead)."""
+    moves = [b"3c", b"-1a"]
+    sjis = piped_game(b"3c\n-1a\n")
+    go = os.path.join(WORK, "go")
+    for name, settings, expected in (
+            ("no question", dict(HEXGAME_AMBIGUOUS_WIDTH="2"), terminal_text(sjis, False)),
+            ("with the question", dict(), terminal_text(sjis, True))):
+        if os.path.exists(go):
+            os.remove(go)
+        waiting = "while [ ! -e %s ]; do sleep 0.05; done; exec %s 5" % (go, GAME)
+        terminal = AnsweringTerminal(["-c", waiting], game_env(LC_ALL="C.UTF-8", **settings),
+                                     ambiguous=1, echo=True, program="/bin/sh")
+        terminal.type(b"3c\n-1a\n")
+        terminal.read_until(b"-1a\r\n", 10)  # echoed: both wait for the game
+        with open(go, "w"):
+            pass
+        status = terminal.finish()
+        want = b"3c\r\n-1a\r\n" + prompts_ended(expected.encode("utf-8"))
+        game = terminal.output
+        if name == "with the question":
+            m = ERASE.search(game)
+            game = game[:game.find(PROBE_REQUEST)] + game[m.end():] if m else game
+        check("moves typed before the game, %s: each prompt's line ended" % name,
+              game == want and status == 1, "status %s; %s" % (status, first_difference(want, game)))
 
 
 def check_late_answer_not_shown():
@@ -599,8 +642,7 @@ def check_job_control():
                            delay=0.5)
     terminal.read_until(PROBE_REQUEST, 5)
     terminal.type(b"\x1a")
-    terminal.read_until(SEATING, 10)
-    terminal.type(MOVES)
+    play_at_prompts(terminal, MOVES.split())
     status = terminal.finish()
     stops = terminal.stderr.decode("latin-1")
     check("Ctrl-Z during the question: the game stops after the terminal's modes are back",
@@ -633,7 +675,9 @@ def check_many_keys_before_the_answer():
     terminal.read_until(PROBE_REQUEST, 5)
     terminal.type(junk + MOVES)
     status = terminal.finish(10)
-    game = after_probe(terminal.output)
+    # Whether a prompt's line is ended depends on how much of the long line
+    # the terminal had passed on when the prompt came: not checked here.
+    game = after_probe(terminal.output).replace(PROMPT_END + b"\r\n", PROMPT_END)
     check("keys beyond what the question reads are kept", status == 1 and game == narrow,
           "status %s; %s" % (status, first_difference(narrow, game)))
 
@@ -666,8 +710,8 @@ def check_locales():
             continue
         terminal = Terminal(["5"], game_env(LOCPATH=path, LC_ALL=name,
                                             HEXGAME_AMBIGUOUS_WIDTH=width))
-        terminal.read_until(SEATING if charmap != "SHIFT_JIS" else "先手".encode("cp932"), 5)
-        terminal.type(MOVES)
+        play_at_prompts(terminal, MOVES.split(),
+                        prompt_end=PROMPT_END if charmap != "SHIFT_JIS" else "）：".encode("cp932"))
         status = terminal.finish()
         check("%s, %s columns: the game as that terminal shows it" % (name, width),
               status == 1 and terminal.output == want, first_difference(want, terminal.output))
@@ -675,16 +719,23 @@ def check_locales():
 
 def check_narrow_notice():
     notice = "端末の幅は %d 桁ですが、この盤には %d 桁が必要です。\n"
+    # The widest line counts, not only the picture: on a small board the
+    # message of a seat that gives up, "○（human）が（１,Ａ）で降参したので
+    # ☆（kestrel）の勝！", 56 columns (55 with falcon), is wider than the
+    # picture (22 columns for size 5) and the move prompt with a move (46).
     cases = [
-        # size, columns, expected notice (None: none)
+        # arguments, columns, expected notice (None: none)
         ("26", 84, notice % (84, 85)),
         ("26", 85, None),
-        ("5", 21, notice % (21, 22)),
-        ("5", 22, None),
+        ("5", 21, notice % (21, 56)),
+        ("5", 55, notice % (55, 56)),
+        ("5", 56, None),
+        ("--opponent=falcon 9", 40, notice % (40, 55)),
+        ("--opponent=falcon 9", 55, None),
         ("3", 200, None),
     ]
     for size, columns, expected in cases:
-        terminal = Terminal([size], game_env(LC_ALL="C.UTF-8", HEXGAME_AMBIGUOUS_WIDTH="2"),
+        terminal = Terminal(size.split(), game_env(LC_ALL="C.UTF-8", HEXGAME_AMBIGUOUS_WIDTH="2"),
                             stdin_path=os.devnull, columns=columns, stderr_pipe=True)
         status = terminal.finish()
         want = expected.encode("cp932") if expected else b""
@@ -712,6 +763,7 @@ def main():
     check_probe()
     check_replies_never_moves()
     check_late_answer_not_shown()
+    check_typed_before_the_game()
     check_job_control()
     check_many_keys_before_the_answer()
     check_locales()

@@ -41,7 +41,7 @@ in that terminal, and for moves typed before the game started.
 
 "typescript" reads what script(1) recorded of a game whose moves were all
 typed before it started: the typed moves echoed, the game's question to the
-terminal, then the game's text, exactly. It writes prompt.K.txt and
+terminal, then the game's text, exactly, each prompt's line ended. It writes prompt.K.txt and
 final.txt for "game".
 
 Usage:
@@ -453,8 +453,9 @@ def check_text(args):
     pieces = pipe_text(args.pipe, moves)
     if args.typed_ahead:
         # Typed before the game started: the echo of every move comes first,
-        # then the game's text without a break after any prompt.
-        want = "".join(m + "\n" for m in moves) + shown(PROMPT.join(pieces), padded)
+        # then the game's text, each prompt's line ended by the game, since
+        # its move was waiting when the prompt was written.
+        want = "".join(m + "\n" for m in moves) + shown((PROMPT + "\n").join(pieces), padded)
     else:
         want = shown(echoed(pieces, moves, None), padded)
         for k in range(1, len(moves) + 1):
@@ -492,7 +493,8 @@ def check_typescript(args):
             % (name, text[:len(PROBE)], PROBE))
     text = text[len(PROBE):]
     pieces = pipe_text(args.pipe, moves)
-    want = shown(PROMPT.join(pieces), True).replace("\n", "\r\n")
+    # Each prompt's line ended by the game: its move was waiting already.
+    want = shown((PROMPT + "\n").join(pieces), True).replace("\n", "\r\n")
     if text != want:
         i = next((i for i in range(min(len(text), len(want))) if text[i] != want[i]),
                  min(len(text), len(want)))
@@ -501,7 +503,7 @@ def check_typescript(args):
     # The screen of a terminal that echoes each move on its prompt's line.
     text = text.replace("\r\n", "\n")
     prompt = shown(PROMPT, True)
-    parts = text.split(prompt)
+    parts = text.split(prompt + "\n")
     os.makedirs(args.dir, exist_ok=True)
     for k in range(1, len(parts)):
         with open(os.path.join(args.dir, "prompt.%d.txt" % k), "w", encoding="utf-8") as f:

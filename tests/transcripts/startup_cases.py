@@ -114,8 +114,8 @@ def kestrel_first_game(n):
 
 
 # --color=always: each stone wrapped in its side's colour, the highlighted
-# ones bold and bright, and nothing else changed.
-STONE_COLOURS = {CIRCLE: "36", BLACK_CIRCLE: "1;96", STAR: "31", BLACK_STAR: "1;91"}
+# ones bold and in reverse video, and nothing else changed.
+STONE_COLOURS = {CIRCLE: "94", BLACK_CIRCLE: "1;7;94", STAR: "91", BLACK_STAR: "1;7;91"}
 
 
 def coloured(text):

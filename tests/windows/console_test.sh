@@ -168,6 +168,16 @@ console_games() {
     # picture with a stray character in row J (seen every time), while the game's
     # bytes are right; the size-5 games scroll as well and come out right.
     [ "$kind" = wide ] && play size26_gives_up "a-1" 26 1
+    # Both settings in the wide console: the raw switch wins, no blank
+    # follows a circle or star, and the pictures stand straight at two
+    # columns.
+    if [ "$kind" = wide ]; then
+        type_line "set HEXGAME_AMBIGUOUS_WIDTH=1"
+        wait_cmd_prompt
+        type_line "set HEXGAME_RAW_SJIS=1"
+        wait_cmd_prompt
+        play raw_and_one_column "1a 2c 3c 4b 3d 4e" 5
+    fi
 
     code_page
     after=$page
@@ -193,11 +203,37 @@ console_games() {
     if [ "$kind" = wide ]; then
         check "$kind size26_gives_up: every picture, the texts and status 1 in the console" \
             picture size26_gives_up --size 26 --first kestrel --moves "a-1" --end forfeit-human
+        check "$kind, HEXGAME_AMBIGUOUS_WIDTH=1 and HEXGAME_RAW_SJIS=1: no blanks, every picture straight" \
+            picture raw_and_one_column --size 5 --first human --moves "1a 2c 3c 4b 3d 4e" --end win-kestrel
     fi
 
 }
 
+# A console 40 columns wide, narrower than the widest line of a size-9
+# game (56 columns, the message of a seat giving up): the notice names the
+# console's own width, and reaches it in one piece, legible.
+thin_console() {
+    kind=wide
+    session=thin
+    prompts_seen=0
+    term new-session -d -s "$session" -x 40 -y 50 -c "$game_dir" \
+        "$(printf '%q ' env -u LOCPATH LC_ALL=C.UTF-8 TERM=xterm "$wine" cmd); exec sleep 600"
+    if ! wait_cmd_prompt; then
+        fail "thin: Wine's console did not start; the pane:"
+        screen
+        return
+    fi
+    type_line "$game_name 9 <NUL"
+    wait_cmd_prompt
+    local notice
+    notice=$(printf '\347\253\257\346\234\253\343\201\256\345\271\205\343\201\257 40 \346\241\201')  # "端末の幅は 40 桁"
+    check "a console 40 columns wide: the notice says 40 columns, legible" \
+        eval 'screen | grep -qF -- "$notice"' || screen
+    session=console
+}
+
 console_games wide 2
 console_games narrow 1 HEXGAME_AMBIGUOUS_WIDTH=1
+thin_console
 
 finish_checks
