@@ -8,6 +8,7 @@
 #include "core/board.h"
 #include "core/game_course.h"
 #include "core/line_input.h"
+#include "core/swap_rule.h"
 
 namespace {
 
@@ -19,6 +20,27 @@ const char move_prompt[] =
 // "そこには打てません！\n"
 const char refusal[] =
     "\x82\xbb\x82\xb1\x82\xc9\x82\xcd\x91\xc5\x82\xc4\x82\xdc\x82\xb9\x82\xf1\x81\x49\n";
+
+// "（swap と打つと、先手の石を入れ替えて自分の石にできます）\n"
+const char swap_hint[] =
+    "\x81\x69swap \x82\xc6\x91\xc5\x82\xc2\x82\xc6\x81\x41\x90\xe6\x8e\xe8\x82\xcc\x90\xce\x82\xf0"
+    "\x93\xfc\x82\xea\x91\xd6\x82\xa6\x82\xc4\x8e\xa9\x95\xaa\x82\xcc\x90\xce\x82\xc9\x82\xc5\x82\xab"
+    "\x82\xdc\x82\xb7\x81\x6a\n";
+
+// Whether a line is the word that swaps: "swap" in any case, then the line
+// end.
+bool is_swap_word(const char *line) {
+    static const char word[] = "swap";
+    for (int i = 0; i < 4; i++) {
+        const char ch = line[i];
+        if (ch != word[i] && ch != word[i] - 'a' + 'A')
+            return false;
+    }
+    const char *rest = line + 4;
+    while (*rest == '\r' || *rest == '\n')
+        rest++;
+    return *rest == '\0';
+}
 
 // The row a letter names, or 0 for a byte that is no ASCII letter. The byte
 // is taken as a signed character, so every non-ASCII byte is no letter.
@@ -71,15 +93,27 @@ int move_line_width(int size) {
 int human_move(int side, int /*last_col*/, int /*last_row*/) {
     for (;;) {
         render_board(board_size);
+        // Only where the swap rule is on and this is the second player's
+        // first move: the game without it is unchanged.
+        const int may_swap = swap_available(side);
+        if (may_swap)
+            out_text(swap_hint);
         // A move typed before its prompt was echoed before it: the prompt's
         // line is ended here, or the next picture would begin on it.
         const int typed_ahead = typed_line_waiting();
         out_format(move_prompt, glyph_for(side));
         int col = 0;
         int row = 0;
-        int got = read_move(&col, &row);
+        char line[LINE_BUFFER];
+        int got = MOVE_NO_INPUT;
+        if (read_line(line, sizeof line))
+            got = parse_move(line, &col, &row) ? MOVE_READ : MOVE_UNREADABLE;
         if (typed_ahead && got != MOVE_NO_INPUT)
             out_char('\n');
+        if (got == MOVE_UNREADABLE && may_swap && is_swap_word(line)) {
+            make_swap(side);
+            return 1;
+        }
         if (got == MOVE_NO_INPUT) {
             // Nobody is left to type a move: the seat gives up. End the
             // prompt's line, so the final picture starts on a line of its own.

@@ -19,5 +19,13 @@ void add_course_move(int side, int col, int row) {
     course_moves[course_length].side = side;
     course_moves[course_length].col = col;
     course_moves[course_length].row = row;
+    course_moves[course_length].swap = 0;
     course_length++;
+}
+
+void add_course_swap(int side, int col, int row) {
+    if (course_length >= MAX_MOVES)
+        return;
+    add_course_move(side, col, row);
+    course_moves[course_length - 1].swap = 1;
 }

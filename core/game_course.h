@@ -6,14 +6,15 @@
 
 #include "core/board.h"
 
-// Every playing cell takes one stone at most, so a game has at most this
-// many moves.
-constexpr int MAX_MOVES = MAX_SIZE * MAX_SIZE;
+// Every playing cell takes one stone at most, and a swap takes one away
+// while it places one, so a game has at most this many moves.
+constexpr int MAX_MOVES = MAX_SIZE * MAX_SIZE + 1;
 
 struct course_move {
     int side;  // 1 or 2
-    int col;
+    int col;   // the stone placed (a swap's: the mirrored stone)
     int row;
+    int swap;  // 1 for a swap: the first stone taken away, this one placed
 };
 
 // How the game ended.
@@ -32,5 +33,7 @@ void clear_course();
 
 // Appends a stone; ignored beyond MAX_MOVES, which no game reaches.
 void add_course_move(int side, int col, int row);
+// Appends a swap of side, whose stone is now on (col, row).
+void add_course_swap(int side, int col, int row);
 
 #endif

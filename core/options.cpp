@@ -15,6 +15,8 @@ int option_seed_given = 0;                // whether --seed was given
 unsigned option_seed = 0;                 // the seed of the random choices
 int option_threads = 0;                   // search threads; 0 one per core
 int option_color = COLOR_AUTO;            // when stones are coloured
+int option_swap = 0;                      // the swap rule
+int option_live_display = 0;              // the search shown while it runs
 const char *option_error = nullptr;       // the argument refused
 
 namespace {
@@ -55,6 +57,14 @@ int read_option(const char *argument) {
         return OPTIONS_VERSION;
     if (std::strcmp(argument, "--htp") == 0) {
         option_htp = 1;
+        return OPTIONS_PLAY;
+    }
+    if (std::strcmp(argument, "--swap") == 0) {
+        option_swap = 1;
+        return OPTIONS_PLAY;
+    }
+    if (std::strcmp(argument, "--live-display") == 0) {
+        option_live_display = 1;
         return OPTIONS_PLAY;
     }
     if ((value = value_of(argument, "--record")) != nullptr) {
@@ -116,6 +126,8 @@ void reset_options() {
     option_seed = 0;
     option_threads = 0;
     option_color = COLOR_AUTO;
+    option_swap = 0;
+    option_live_display = 0;
     option_error = nullptr;
 }
 

@@ -34,6 +34,8 @@ extern int option_seed_given;        // 1 when --seed=N was given
 extern unsigned option_seed;         // --seed=N, 0..4294967295
 extern int option_threads;           // --threads=N, 1..MAX_THREADS; 0 for one per core
 extern int option_color;             // --color=auto|always|never
+extern int option_swap;              // --swap: the second player's first move may swap
+extern int option_live_display;      // --live-display: the search shown to a controller
 extern const char *option_error;     // the argument that parse_options refused
 
 // Puts every option back to its default.

@@ -8,6 +8,10 @@
 #include "console/terminal.h"
 #include "core/connection.h"
 #include "core/game_course.h"
+#include "core/swap_rule.h"
+#include "players/falcon.h"
+#include "players/falcon_analysis.h"
+#include "players/falcon_search.h"
 #include "players/lane_walk.h"
 
 const char *seat_names[SEATS] = {"human", "kestrel"};  // display names
@@ -22,6 +26,10 @@ const char forfeit_message[] =
     "\x82\xbd\x82\xcc\x82\xc5 %s\x81\x69%s\x81\x6a\x82\xcc\x8f\x9f\x81\x49\n";
 // "%s（%s）の勝！\n"
 const char win_message[] = "%s\x81\x69%s\x81\x6a\x82\xcc\x8f\x9f\x81\x49\n";
+// "%s（%s）が入れ替え（swap）を選びました。\n"
+const char swap_message[] =
+    "%s\x81\x69%s\x81\x6a\x82\xaa\x93\xfc\x82\xea\x91\xd6\x82\xa6\x81\x69swap\x81\x6a\x82\xf0\x91\x49"
+    "\x82\xd1\x82\xdc\x82\xb5\x82\xbd\x81\x42\n";
 
 }  // namespace
 
@@ -49,6 +57,11 @@ int play_game(int first_seat) {
     for (;;) {
         const int side = seat_sides[seat];
         const int other = 1 - seat;
+        // With the swap rule on, the second seat's first move may swap: the
+        // console seat by its word, falcon when its search of the first
+        // stone's position finds it worse off than the first player.
+        const int may_swap = swap_available(side);
+        swap_made = 0;
         if (seat_moves[seat](side, previous_col, previous_row) == 0) {
             course_end = COURSE_GAVE_UP;
             course_end_side = side;
@@ -59,9 +72,24 @@ int play_game(int first_seat) {
                         glyph_for(seat_sides[other]), seat_names[other]);
             return 1;
         }
-        add_course_move(side, last_col, last_row);
-        if (placements > 0)
-            board[previous_row][previous_col] = seat_sides[other];
+        if (may_swap && !swap_made && seat_moves[seat] == falcon_move && falcon_swap_wanted()) {
+            board[last_row][last_col] = EMPTY;
+            make_swap(side);
+        }
+        if (swap_made)
+            search_forget();  // no kept tree holds the swapped position
+        if (swap_made) {
+            // The first stone is gone: the new one takes its place.
+            add_course_swap(side, last_col, last_row);
+            out_format(swap_message, glyph_for(side), seat_names[seat]);
+            // The lane walk's last stone was the one swapped: it starts anew.
+            if (seat_moves[other] == kestrel_move)
+                walk_fresh = 1;
+        } else {
+            add_course_move(side, last_col, last_row);
+            if (placements > 0)
+                board[previous_row][previous_col] = seat_sides[other];
+        }
         if (detect_connection(side, board_size)) {
             course_end = COURSE_CONNECTED;
             course_end_side = side;

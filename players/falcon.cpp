@@ -12,6 +12,7 @@ search_result falcon_last_search{};  // the last move's search
 long falcon_playouts_override = 0;   // match programs' budget, 0 for the level's
 int falcon_keep_tree = 1;            // the next search starts from the last one's tree
 long falcon_time_ms_override = 0;    // the controller's time for the next move, 0 for --think's
+void (*falcon_display)(long, int, const fast_board *) = nullptr;  // a controller's display
 
 namespace {
 
@@ -32,6 +33,8 @@ void show_progress(long playouts, int best_cell, const fast_board *b) {
     char line[128];
     std::snprintf(line, sizeof line, progress_text, playouts, move);
     out_progress(line);
+    if (falcon_display != nullptr)
+        falcon_display(playouts, best_cell, b);
 }
 
 }  // namespace

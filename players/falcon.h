@@ -30,6 +30,10 @@ extern int falcon_keep_tree;
 // (the engine protocol's time_left), 0 for --think's or the default.
 extern long falcon_time_ms_override;
 
+// A controller's live display of the search under way, called with the
+// thinking line (about every 100 ms); nullptr (the game's value) for none.
+extern void (*falcon_display)(long playouts, int best_cell, const fast_board *b);
+
 // The playout budget of a level, 1..MAX_LEVEL: 0 for the top level, which
 // searches until the time limit.
 long falcon_level_playouts(int level);

@@ -10,11 +10,14 @@
 #include "core/game_course.h"
 #include "core/game_state.h"
 #include "core/options.h"
+#include "core/swap_rule.h"
 #include "players/falcon.h"
+#include "players/falcon_analysis.h"
 #include "players/falcon_search.h"
 #include "players/lane_walk.h"
 #include "players/roster.h"
 #include "protocol/cells.h"
+#include "protocol/command_reader.h"
 
 #ifndef HEXGAME_VERSION
 #define HEXGAME_VERSION "unknown"
@@ -29,6 +32,8 @@
 int engine_quit = 0;  // quit was answered
 
 namespace {
+
+int display_side = BLACK_SIDE;  // the side to move of the search on display
 
 // The computer player that answers genmove, for both colours.
 const computer_player *engine_player = nullptr;
@@ -51,6 +56,17 @@ struct walk_memory {
 };
 walk_memory side_walk[3];                 // the walks of sides 1 and 2
 walk_memory walk_before_move[MAX_MOVES];  // the mover's walk before each move
+// A swap takes the first stone away, and with it the first player's walk
+// (whose last stone it was): that walk starts afresh, and undo puts it back.
+walk_memory walk_before_swap;
+
+// The settings a controller changes with param (the command line gives
+// their start): the live display, and the playouts a solve may spend.
+int live_display = 0;
+constexpr long DEFAULT_SOLVE_PLAYOUTS = 200000;
+constexpr long MOST_SOLVE_PLAYOUTS = 100000000;
+long solve_playouts = DEFAULT_SOLVE_PLAYOUTS;
+int dfpn_use_guifx = 0;  // HexGui's setting of its solver display; kept, not used
 
 // Room for a result: the largest board's picture is under 2500 bytes.
 constexpr int RESULT_SIZE = 4096;
@@ -120,6 +136,52 @@ int winner() {
 void add_move(int side, int col, int row, const walk_memory &walk_before) {
     walk_before_move[course_length] = walk_before;
     add_course_move(side, col, row);
+}
+
+// Makes side's swap and records it, with side's walk before it; the first
+// player's walk, whose stone the swap took, starts afresh.
+void swap_for(int side, const walk_memory &walk_before) {
+    walk_before_swap = side_walk[3 - side];
+    side_walk[3 - side] = {1, 0, 0};
+    make_swap(side);
+    walk_before_move[course_length] = walk_before;
+    add_course_swap(side, last_col, last_row);
+    search_forget();  // no kept tree holds the swapped position
+}
+
+// A cell of the search's board in the Hex programs' text.
+void format_search_cell(const fast_board *b, int cell, char *text) {
+    format_cell(board_size, fast_row(b, cell), fast_col(b, cell), text);
+}
+
+// The live display: HexGui's search paragraph ("gogui-gfx:", then its uct
+// display on one line, then an empty line), written while a command
+// searches: the principal variation, the visits of the most visited moves
+// as labels, and the playouts so far.
+void show_live_display(long playouts, int /*best_cell*/, const fast_board *b) {
+    if (!live_display)
+        return;
+    static int cells[FAST_CELLS];
+    static root_candidate candidates[FAST_CELLS];
+    const int length = principal_variation(cells, 12);
+    std::fputs("gogui-gfx:\nuct VAR", stdout);
+    // The variation's first mover is the side the search is for.
+    int side = display_side;
+    for (int i = 0; i < length; i++) {
+        char cell[CELL_TEXT_SIZE];
+        format_search_cell(b, cells[i], cell);
+        std::printf(" %c %s", side == BLACK_SIDE ? 'B' : 'W', cell);
+        side = 3 - side;
+    }
+    std::fputs(" INFLUENCE LABEL", stdout);
+    const int count = root_candidates(candidates);
+    for (int i = 0; i < count && i < 10; i++) {
+        char cell[CELL_TEXT_SIZE];
+        format_search_cell(b, candidates[i].cell, cell);
+        std::printf(" %s %u", cell, candidates[i].visits);
+    }
+    std::printf(" TEXT playouts %ld\n\n", playouts);
+    std::fflush(stdout);
 }
 
 // A number of digits only, without sign, at most two digits: board sizes.
@@ -240,10 +302,19 @@ int do_play(const command_line &line) {
     const int side = parse_colour(line.words[1]);
     if (side == 0)
         return fail("invalid color");
+    const int swapping = std::strcmp(line.words[2], "swap-pieces") == 0;
     int row = 0;
     int col = 0;
-    if (!parse_cell(line.words[2], board_size, &row, &col))
+    if (!swapping && !parse_cell(line.words[2], board_size, &row, &col))
         return fail("invalid coordinate");
+    if (winner() != 0)
+        return fail("game is over");
+    if (swapping) {
+        if (!swap_available(side))
+            return fail("swap not allowed");
+        swap_for(side, side_walk[side]);
+        return 1;
+    }
     if (get_cell(side, col, row) != EMPTY)
         return fail("cell occupied");
     put_stone(side, col, row);
@@ -270,9 +341,17 @@ int do_genmove(const command_line &line) {
     const int side = parse_colour(line.words[1]);
     if (side == 0)
         return fail("invalid color");
-    // Also when the board is full: a full board always holds a winner.
-    if (winner() != 0)
-        return fail("game is over");
+    // Also when the board is full: a full board always holds a winner. The
+    // side that lost resigns, as controllers expect of it.
+    const int won = winner();
+    if (won != 0) {
+        if (won == side)
+            return fail("game is over");
+        reply("resign");
+        return 1;
+    }
+    // falcon may swap; the other players never do.
+    const int may_swap = engine_player->move == falcon_move && swap_available(side);
     const walk_memory before = side_walk[side];
     walk_fresh = before.fresh;
     walk_advance = before.advance;
@@ -292,11 +371,28 @@ int do_genmove(const command_line &line) {
         falcon_time_ms_override = falcon_clock_budget_ms(game_clock.left_ms[side], game_clock.stones[side],
                                                          game_clock.byo_ms, game_clock.byo_stones, empties);
     }
+    // Only falcon searches: the other players answer at once.
+    const int searches = engine_player->move == falcon_move;
+    display_side = side;
+    falcon_display = show_live_display;
+    if (searches)
+        interruptible_begin();
     const int placed = engine_player->move(side, previous_col, previous_row);
+    if (searches)
+        interruptible_end();
+    falcon_display = nullptr;
     falcon_time_ms_override = 0;
     side_walk[side] = {walk_fresh, walk_advance, walk_lane};
     if (!placed) {
         reply("resign");
+        return 1;
+    }
+    // The search was of the first stone's position with side to move: when
+    // side does worse there than the first player, it takes the stone over.
+    if (may_swap && falcon_swap_wanted()) {
+        board[last_row][last_col] = EMPTY;
+        swap_for(side, before);
+        reply("swap-pieces");
         return 1;
     }
     add_move(side, last_col, last_row, before);
@@ -354,6 +450,14 @@ int do_undo(const command_line &line) {
         return fail("wrong number of arguments");
     if (course_length == 0)
         return fail("cannot undo");
+    if (course_moves[course_length - 1].swap) {
+        const int side = course_moves[course_length - 1].side;
+        side_walk[side] = walk_before_move[course_length - 1];
+        side_walk[3 - side] = walk_before_swap;
+        unmake_swap();
+        search_forget();
+        return 1;
+    }
     course_length--;
     const course_move &move = course_moves[course_length];
     board[move.row][move.col] = EMPTY;
@@ -398,10 +502,279 @@ int do_final_score(const command_line &line) {
     return 1;
 }
 
-// The analysis commands a graphical board may offer in its menu: none.
+// The analysis commands a graphical board offers in its menu, in HexGui's
+// form TYPE/Label/command; %m is the colour to move.
 int do_analyze_commands(const command_line &line) {
     if (!arguments_are(line, 0))
         return fail("wrong number of arguments");
+    reply("param/falcon settings/param\n"
+          "pspairs/falcon win rates/falcon-candidates %%m\n"
+          "pspairs/falcon visits/falcon-visits %%m\n"
+          "var/falcon variation/falcon-variation %%m\n"
+          "string/falcon solve/dfpn-solve-state %%m");
+    return 1;
+}
+
+// A search of the position for side, interruptible as genmove is, shown on
+// the live display; playouts > 0 for a budget of its own.
+search_result analyse(int side, long playouts) {
+    display_side = side;
+    interruptible_begin();
+    const search_result found = falcon_analyse(side, playouts, show_live_display);
+    interruptible_end();
+    return found;
+}
+
+// The colour argument of an analysis command on a game still going.
+int analysis_side(const command_line &line, int *side) {
+    if (!arguments_are(line, 1))
+        return fail("wrong number of arguments");
+    *side = parse_colour(line.words[1]);
+    if (*side == 0)
+        return fail("invalid color");
+    if (winner() != 0)
+        return fail("game is over");
+    return 1;
+}
+
+// Visits in at most four characters, to fit a cell's label: 950, 1.2k, 24k,
+// 1.2M, 35M.
+void compact_count(unsigned count, char *text, int size) {
+    if (count < 1000)
+        std::snprintf(text, static_cast<std::size_t>(size), "%u", count);
+    else if (count < 9950)
+        std::snprintf(text, static_cast<std::size_t>(size), "%.1fk", count / 1000.0);
+    else if (count < 999500)
+        std::snprintf(text, static_cast<std::size_t>(size), "%uk", (count + 500) / 1000);
+    else if (count < 9950000)
+        std::snprintf(text, static_cast<std::size_t>(size), "%.1fM", count / 1000000.0);
+    else
+        std::snprintf(text, static_cast<std::size_t>(size), "%uM", (count + 500000) / 1000000);
+}
+
+// The root's moves of a search for the command's colour, the most visited
+// first (at most 20), each with its label: HexGui's pspairs.
+int candidate_labels(const command_line &line, int visits) {
+    int side = 0;
+    if (!analysis_side(line, &side))
+        return 0;
+    analyse(side, 0);
+    static root_candidate candidates[FAST_CELLS];
+    const int count = root_candidates(candidates);
+    static fast_board shape;
+    fast_setup(&shape, board_size);
+    int shown = 0;
+    for (int i = 0; i < count && shown < 20; i++) {
+        if (candidates[i].visits == 0)
+            continue;
+        char cell[CELL_TEXT_SIZE];
+        format_search_cell(&shape, candidates[i].cell, cell);
+        char label[16];
+        if (visits)
+            compact_count(candidates[i].visits, label, sizeof label);
+        else
+            std::snprintf(label, sizeof label, "%u",
+                          static_cast<unsigned>(100.0 * candidates[i].wins / candidates[i].visits + 0.5));
+        reply(shown == 0 ? "%s %s" : " %s %s", cell, label);
+        shown++;
+    }
+    return 1;
+}
+
+// falcon-candidates COLOUR: each move's win rate in percent ("e6 48").
+int do_candidates(const command_line &line) { return candidate_labels(line, 0); }
+
+// falcon-visits COLOUR: each move's playouts, in four characters ("e6 24k").
+int do_visits(const command_line &line) { return candidate_labels(line, 1); }
+
+// falcon-variation COLOUR: the principal variation of a search for COLOUR,
+// its cells only, the first COLOUR's and then in turn ("g4 h3 f3"), as
+// HexGui's var reads it (it colours and numbers them itself).
+int do_variation(const command_line &line) {
+    int side = 0;
+    if (!analysis_side(line, &side))
+        return 0;
+    analyse(side, 0);
+    static int cells[FAST_CELLS];
+    const int length = principal_variation(cells, FAST_CELLS);
+    static fast_board shape;
+    fast_setup(&shape, board_size);
+    for (int i = 0; i < length; i++) {
+        char cell[CELL_TEXT_SIZE];
+        format_search_cell(&shape, cells[i], cell);
+        reply(i == 0 ? "%s" : " %s", cell);
+    }
+    return 1;
+}
+
+// The last solve's position and finding, so that HexGui's second try at a
+// position it could not solve (gogui-gfx-analyze) answers at once.
+struct solve_memory {
+    int valid;
+    int size;
+    int side;
+    int winner;  // 0: not proven
+    long playouts;
+    signed char cells[MAX_SIZE * MAX_SIZE];
+};
+solve_memory last_solve;
+
+// Whether the board is the one of the last solve, for side; fills the memory
+// with the board when not.
+int same_as_last_solve(int side) {
+    int same = last_solve.valid && last_solve.size == board_size && last_solve.side == side &&
+               last_solve.playouts == solve_playouts;
+    for (int row = 1; row <= board_size; row++) {
+        for (int col = 1; col <= board_size; col++) {
+            const signed char cell = static_cast<signed char>(get_cell(0, col, row));
+            signed char &kept = last_solve.cells[(row - 1) * board_size + (col - 1)];
+            same = same && kept == cell;
+            kept = cell;
+        }
+    }
+    last_solve.size = board_size;
+    last_solve.side = side;
+    last_solve.playouts = solve_playouts;
+    return same;
+}
+
+// The winner of the position with side to move: the game's when it is won,
+// else the one falcon's search proves within the solve budget; 0 for none.
+int solve(int side) {
+    int proven_winner = winner();
+    if (proven_winner != 0)
+        return proven_winner;
+    if (same_as_last_solve(side))
+        return last_solve.winner;
+    last_solve.valid = 0;
+    const search_result found = analyse(side, solve_playouts);
+    // An interrupted search proves less than the budget may: not kept.
+    if (found.proven != 0)
+        proven_winner = found.proven > 0 ? side : 3 - side;
+    last_solve.winner = proven_winner;
+    last_solve.valid = proven_winner != 0 || found.playouts >= solve_playouts;
+    return proven_winner;
+}
+
+// dfpn-solve-state COLOUR: the winner of the position with COLOUR to move,
+// "black" or "white", when falcon's search proves it within the solve
+// budget; else an error that says it cannot.
+int do_solve(const command_line &line) {
+    if (!arguments_are(line, 1))
+        return fail("wrong number of arguments");
+    const int side = parse_colour(line.words[1]);
+    if (side == 0)
+        return fail("invalid color");
+    const int proven_winner = solve(side);
+    if (proven_winner == 0) {
+        result_length = 0;
+        reply("cannot prove a winner within %ld playouts", solve_playouts);
+        return 0;
+    }
+    reply(proven_winner == BLACK_SIDE ? "black" : "white");
+    return 1;
+}
+
+// gogui-gfx-analyze COLOUR: HexGui's second try after a solve it could not
+// get, whose answer it shows in its status line: the same finding as a text
+// ("black wins", or "no winner proven within N playouts"), taken from the
+// last solve when the position is the same.
+int do_solve_text(const command_line &line) {
+    if (!arguments_are(line, 1))
+        return fail("wrong number of arguments");
+    const int side = parse_colour(line.words[1]);
+    if (side == 0)
+        return fail("invalid color");
+    const int proven_winner = solve(side);
+    if (proven_winner == 0)
+        reply("no winner proven within %ld playouts", solve_playouts);
+    else
+        reply(proven_winner == BLACK_SIDE ? "black wins" : "white wins");
+    return 1;
+}
+
+// A whole decimal number in low..high.
+int number_in(const char *text, long low, long high, long *value) {
+    long number = 0;
+    if (*text == '\0')
+        return 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        number = number * 10 + (*p - '0');
+        if (number > high)
+            return 0;
+    }
+    if (number < low)
+        return 0;
+    *value = number;
+    return 1;
+}
+
+// param: falcon's settings, listed in HexGui's parameter form without
+// arguments; "param NAME VALUE" changes one.
+int do_param(const command_line &line) {
+    if (arguments_are(line, 0)) {
+        const int think = falcon_think_ms();
+        reply("[list/1/2/3/4/5/6] level %d\n", falcon_level());
+        reply("[string] think %d.%03d\n", think / 1000, think % 1000);
+        reply("[string] threads %d\n", falcon_threads());
+        reply("[bool] swap %d\n", swap_rule);
+        reply("[bool] live_display %d\n", live_display);
+        reply("[string] solve_playouts %ld", solve_playouts);
+        return 1;
+    }
+    if (!arguments_are(line, 2))
+        return fail("wrong number of arguments");
+    const char *name = line.words[1];
+    const char *value = line.words[2];
+    long number = 0;
+    int ms = 0;
+    if (std::strcmp(name, "level") == 0) {
+        if (!number_in(value, 1, MAX_LEVEL, &number))
+            return fail("invalid value");
+        option_level = static_cast<int>(number);
+    } else if (std::strcmp(name, "think") == 0) {
+        if (!parse_seconds(value, &ms))
+            return fail("invalid value");
+        option_think_ms = ms;
+    } else if (std::strcmp(name, "threads") == 0) {
+        if (!number_in(value, 1, MAX_THREADS, &number))
+            return fail("invalid value");
+        option_threads = static_cast<int>(number);
+    } else if (std::strcmp(name, "swap") == 0) {
+        if (!number_in(value, 0, 1, &number))
+            return fail("invalid value");
+        swap_rule = static_cast<int>(number);
+    } else if (std::strcmp(name, "live_display") == 0) {
+        if (!number_in(value, 0, 1, &number))
+            return fail("invalid value");
+        live_display = static_cast<int>(number);
+    } else if (std::strcmp(name, "solve_playouts") == 0) {
+        if (!number_in(value, 1, MOST_SOLVE_PLAYOUTS, &number))
+            return fail("invalid value");
+        solve_playouts = number;
+    } else {
+        return fail("unknown parameter");
+    }
+    return 1;
+}
+
+// param_dfpn: HexGui sets its solver display (use_guifx) before a solve;
+// the setting is taken and shown, and changes nothing here.
+int do_param_dfpn(const command_line &line) {
+    if (arguments_are(line, 0)) {
+        reply("[bool] use_guifx %d", dfpn_use_guifx);
+        return 1;
+    }
+    if (!arguments_are(line, 2))
+        return fail("wrong number of arguments");
+    long number = 0;
+    if (std::strcmp(line.words[1], "use_guifx") != 0)
+        return fail("unknown parameter");
+    if (!number_in(line.words[2], 0, 1, &number))
+        return fail("invalid value");
+    dfpn_use_guifx = static_cast<int>(number);
     return 1;
 }
 
@@ -427,6 +800,13 @@ const command_entry commands[] = {
     {"hexgui-analyze_commands", do_analyze_commands},
     {"time_settings", do_time_settings},
     {"time_left", do_time_left},
+    {"param", do_param},
+    {"param_dfpn", do_param_dfpn},
+    {"falcon-candidates", do_candidates},
+    {"falcon-visits", do_visits},
+    {"falcon-variation", do_variation},
+    {"dfpn-solve-state", do_solve},
+    {"gogui-gfx-analyze", do_solve_text},
 };
 
 const command_entry *find_command(const char *name) {
@@ -534,6 +914,11 @@ void start_engine_session() {
         engine_player = &computer_players[0];
     engine_quit = 0;
     game_clock = engine_clock{};
+    swap_rule = option_swap;
+    live_display = option_live_display;
+    solve_playouts = DEFAULT_SOLVE_PLAYOUTS;
+    dfpn_use_guifx = 0;
+    last_solve.valid = 0;
     new_game(ENGINE_START_SIZE);
 }
 
@@ -565,38 +950,14 @@ const char *engine_answer(const char *bytes, int length, int overlong) {
     return framed(command->handler(line), line.id);
 }
 
-namespace {
-
-// Reads one line of standard input, without its line end, into buffer: at
-// most size bytes are kept, the rest of a longer line is read and dropped
-// (*overlong set). Returns the bytes kept, or -1 when the input has ended.
-int read_command_bytes(char *buffer, int size, int *overlong) {
-    int length = 0;
-    int got_any = 0;
-    *overlong = 0;
-    for (;;) {
-        const int byte = std::getc(stdin);
-        if (byte == EOF)
-            return got_any ? length : -1;
-        got_any = 1;
-        if (byte == '\n')
-            return length;
-        if (length < size)
-            buffer[length++] = static_cast<char>(byte);
-        else
-            *overlong = 1;
-    }
-}
-
-}  // namespace
-
 int run_engine() {
     start_engine_session();
+    start_command_reader();
     static char bytes[COMMAND_LINE_SIZE];
     while (!engine_quit) {
         std::fflush(stdout);
         int overlong = 0;
-        const int length = read_command_bytes(bytes, sizeof bytes, &overlong);
+        const int length = next_command_line(bytes, sizeof bytes, &overlong);
         if (length < 0)
             break;
         std::fputs(engine_answer(bytes, length, overlong), stdout);

@@ -64,6 +64,11 @@ int compose_record(char *buffer, int size, int n, const char *black_name,
     }
     append(&text, "%s", "\n");
     for (int i = 0; i < course_length; i++) {
+        // A swap as HexGui writes it: the swapper's move "swap-pieces".
+        if (course_moves[i].swap) {
+            append(&text, ";%c[swap-pieces]\n", colour_letter(course_moves[i].side));
+            continue;
+        }
         char cell[CELL_TEXT_SIZE];
         format_cell(n, course_moves[i].row, course_moves[i].col, cell);
         append(&text, ";%c[%s]\n", colour_letter(course_moves[i].side), cell);

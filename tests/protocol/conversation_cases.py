@@ -25,7 +25,15 @@ import case_folders  # noqa: E402  (tests/support, found through the line above)
 
 COMMANDS = ["protocol_version", "name", "version", "known_command", "list_commands", "quit",
             "boardsize", "clear_board", "play", "genmove", "undo", "showboard", "final_score",
-            "hexgui-analyze_commands", "time_settings", "time_left"]
+            "hexgui-analyze_commands", "time_settings", "time_left", "param", "param_dfpn",
+            "falcon-candidates", "falcon-visits", "falcon-variation", "dfpn-solve-state",
+            "gogui-gfx-analyze"]
+# falcon's analysis in HexGui's menu: TYPE/Label/command, %m the colour to move.
+ANALYZE = ["param/falcon settings/param",
+           "pspairs/falcon win rates/falcon-candidates %m",
+           "pspairs/falcon visits/falcon-visits %m",
+           "var/falcon variation/falcon-variation %m",
+           "string/falcon solve/dfpn-solve-state %m"]
 # The version the build gives the program, from the project's CMakeLists.txt.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")) as f:
     VERSION = re.search(r"project\(hexgame VERSION ([0-9.]+)", f.read()).group(1)
@@ -83,7 +91,7 @@ def about_the_engine(c):
         c.say("known_command " + command, ok("true"))
     c.say("known_command swap-pieces", ok("false"))
     c.say("known_command Name", ok("false"))  # names are case-sensitive
-    c.say("hexgui-analyze_commands", ok())
+    c.say("hexgui-analyze_commands", ok("\n".join(ANALYZE)))
     # Ids come back with the answer, in decimal without leading zeros.
     c.say("1 name", ok("hexgame", 1))
     c.say("0 version", ok(VERSION, 0))
@@ -112,8 +120,15 @@ def errors(c):
         c.say(command + " x", err("wrong number of arguments"))
     for line in ["known_command", "known_command a b", "boardsize", "boardsize 5 5 5", "play",
                  "play b", "play b a1 a2", "genmove", "genmove b w", "time_settings 60 0",
-                 "time_settings 60 0 0 0", "time_left b 60", "time_left b 60 0 0"]:
+                 "time_settings 60 0 0 0", "time_left b 60", "time_left b 60 0 0", "param level",
+                 "param level 5 6", "param_dfpn use_guifx", "falcon-candidates", "falcon-visits",
+                 "falcon-variation b w", "dfpn-solve-state", "gogui-gfx-analyze b w"]:
         c.say(line, err("wrong number of arguments"))
+    for line in ["falcon-candidates x", "falcon-visits bw", "falcon-variation white-ish", "dfpn-solve-state 1",
+                 "gogui-gfx-analyze e"]:
+        c.say(line, err("invalid color"))
+    # swap-pieces is a move, and no move without the swap rule.
+    c.say("play w swap-pieces", err("swap not allowed"))
     # Clocks: seconds as digits with maybe a fraction, at most six digits
     # before the point; stones as digits.
     for line in ["time_settings -1 0 0", "time_settings 1e3 0 0", "time_settings 60 0 x",
@@ -185,7 +200,21 @@ def many_games(c):
             c.say("final_score", err("no winner yet"))
         c.say("genmove b", ok(black))
     c.say("final_score", ok("B+"))
-    c.say("genmove w", err("game is over"))
+    # The end of the game: the side that lost resigns when asked for a move
+    # (its game is lost), the winner has no move to make, and no stone is
+    # placed any more; the board stays as it is.
+    c.say("genmove w", ok("resign"))
+    c.say("genmove b", err("game is over"))
+    c.say("play w a1", err("game is over"))
+    c.say("play b a1", err("game is over"))
+    c.say("play w d1", err("game is over"))   # taken and over: the end comes first
+    c.say("play w x9", err("invalid coordinate"))
+    c.say("falcon-candidates w", err("game is over"))
+    c.say("falcon-visits b", err("game is over"))
+    c.say("falcon-variation b", err("game is over"))
+    # A won game is solved at once.
+    c.say("dfpn-solve-state w", ok("black"))
+    c.say("final_score", ok("B+"))
     # Game 2 on the same size: clear_board empties the board and starts the
     # walks afresh. White's walk alone opens on e1 and goes ahead along row
     # 1, one column at a time, until it joins columns e and a.
@@ -207,6 +236,7 @@ def many_games(c):
     c.say("final_score", ok("B+"))
     # Game 4 on size 3 after undo: taking back the winning stone reopens the
     # game; black's walk steps to c3 again.
+    c.say("genmove w", ok("resign"))
     c.say("undo", ok())
     c.say("final_score", err("no winner yet"))
     c.say("genmove b", ok("c3"))
@@ -302,6 +332,102 @@ def opponent_kestrel(c):
     # arguments mean nothing to the protocol.
     c.say("boardsize 4", ok())
     c.say("genmove b", ok("d1"))
+
+
+@case("swap_rule", ["--swap", "--htp"])
+def swap_rule(c):
+    # The swap: the first stone changes colour and moves across the long
+    # diagonal, their (x, y) to (y, x); the first player moves next.
+    c.say("boardsize 5", ok())
+    c.say("play w swap-pieces", err("swap not allowed"))   # no stone yet
+    c.say("play b b1", ok())
+    c.say("play b swap-pieces", err("swap not allowed"))   # not one's own stone
+    c.say("play w swap-pieces", ok())
+    c.say("showboard", ok(board(5, {"a2": "O"})))
+    c.say("play w swap-pieces", err("swap not allowed"))   # once only
+    c.say("play b swap-pieces", err("swap not allowed"))
+    # undo takes the swap back: black's b1 again, and white may swap again.
+    c.say("undo", ok())
+    c.say("showboard", ok(board(5, {"b1": "X"})))
+    c.say("play w swap-pieces", ok())
+    c.say("play b c3", ok())
+    c.say("showboard", ok(board(5, {"a2": "O", "c3": "X"})))
+    c.say("undo", ok())
+    c.say("undo", ok())
+    c.say("undo", ok())
+    c.say("undo", err("cannot undo"))
+    # White first: black swaps; a stone on the diagonal stays where it is.
+    c.say("play w c3", ok())
+    c.say("play b swap-pieces", ok())
+    c.say("showboard", ok(board(5, {"c3": "X"})))
+    c.say("clear_board", ok())
+    c.say("play w e1", ok())
+    c.say("play b swap-pieces", ok())
+    c.say("showboard", ok(board(5, {"a5": "X"})))
+    # Only the second move may swap.
+    c.say("clear_board", ok())
+    c.say("play b a1", ok())
+    c.say("play w b2", ok())
+    c.say("play b swap-pieces", err("swap not allowed"))
+    c.say("play w swap-pieces", err("swap not allowed"))
+    # The lane walk loses its stone to a swap and starts afresh: black's walk
+    # opens on e1, white swaps it to a5, and the walk opens on e1 again.
+    c.say("clear_board", ok())
+    c.say("genmove b", ok("e1"))
+    c.say("play w swap-pieces", ok())
+    c.say("genmove b", ok("e1"))
+    c.say("showboard", ok(board(5, {"a5": "O", "e1": "X"})))
+    # undo twice: the walk's e1 is back, and its walk with it.
+    c.say("undo", ok())
+    c.say("undo", ok())
+    c.say("showboard", ok(board(5, {"e1": "X"})))
+    c.say("genmove b", ok("e2"))
+    # The rule switched off through param: no swap.
+    c.say("clear_board", ok())
+    c.say("param swap 0", ok())
+    c.say("play b b1", ok())
+    c.say("play w swap-pieces", err("swap not allowed"))
+    c.say("param swap 1", ok())
+    c.say("play w swap-pieces", ok())
+    c.say("showboard", ok(board(5, {"a2": "O"})))
+
+
+@case("falcon_settings", ["--opponent=falcon", "--threads=2", "--htp"])
+def falcon_settings(c):
+    def listing(level, think, threads, swap, live, solve):
+        return ok("[list/1/2/3/4/5/6] level %d\n[string] think %s\n[string] threads %d\n"
+                  "[bool] swap %d\n[bool] live_display %d\n[string] solve_playouts %d"
+                  % (level, think, threads, swap, live, solve))
+    c.say("param", listing(5, "1.000", 2, 0, 0, 200000))
+    c.say("param level 6", ok())
+    c.say("param think 2.5", ok())
+    c.say("param threads 1", ok())
+    c.say("param swap 1", ok())
+    c.say("param live_display 1", ok())
+    c.say("param solve_playouts 5000", ok())
+    c.say("param", listing(6, "2.500", 1, 1, 1, 5000))
+    # Values out of range or not numbers change nothing.
+    for line in ["param level 0", "param level 7", "param level x", "param think 0",
+                 "param think 1.2345", "param think -1", "param threads 0", "param threads 65",
+                 "param swap 2", "param live_display yes", "param solve_playouts 0",
+                 "param solve_playouts 100000001", "param level 4294967302"]:
+        c.say(line, err("invalid value"))
+    c.say("param colour red", err("unknown parameter"))
+    c.say("param Level 5", err("unknown parameter"))
+    c.say("param", listing(6, "2.500", 1, 1, 1, 5000))
+    # HexGui's solver setting: taken, shown, nothing else.
+    c.say("param_dfpn", ok("[bool] use_guifx 0"))
+    c.say("param_dfpn use_guifx 1", ok())
+    c.say("param_dfpn", ok("[bool] use_guifx 1"))
+    c.say("param_dfpn use_guifx 2", err("invalid value"))
+    c.say("param_dfpn tt_bits 20", err("unknown parameter"))
+
+
+@case("options_swap_and_live_display", ["--swap", "--live-display", "--opponent=falcon",
+                                        "--threads=3", "--level=2", "--think=0.25", "--htp"])
+def options_shown(c):
+    c.say("param", ok("[list/1/2/3/4/5/6] level 2\n[string] think 0.250\n[string] threads 3\n"
+                      "[bool] swap 1\n[bool] live_display 1\n[string] solve_playouts 200000"))
 
 
 def files_of(name):

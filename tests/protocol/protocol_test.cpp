@@ -299,7 +299,7 @@ TEST_F(Engine, TheLaneWalkWalksTheSameWayAsInTheDialogue) {
         {"genmove b", "= c2\n\n"},   {"play w b2", "= \n\n"},  {"genmove b", "= b3\n\n"},
         {"play w c4", "= \n\n"},     {"genmove b", "= b4\n\n"}, {"final_score", "? no winner yet\n\n"},
         {"play w b5", "= \n\n"},     {"genmove b", "= a5\n\n"}, {"final_score", "= B+\n\n"},
-        {"genmove w", "? game is over\n\n"},
+        {"genmove w", "= resign\n\n"},  {"genmove b", "? game is over\n\n"},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.first);
@@ -379,8 +379,9 @@ TEST_F(Engine, EveryPlayerPlaysEitherColourToTheEnd) {
                     moves++;
                     if (their_chain(theirs, n, colour)) {
                         EXPECT_EQ(ask("final_score"), std::string("= ") + colour + "+\n\n");
-                        EXPECT_EQ(ask(std::string("genmove ") + (colour == 'B' ? 'W' : 'B')),
-                                  "? game is over\n\n");
+                        // The loser resigns; the winner has no move.
+                        EXPECT_EQ(ask(std::string("genmove ") + (colour == 'B' ? 'W' : 'B')), "= resign\n\n");
+                        EXPECT_EQ(ask(std::string("genmove ") + colour), "? game is over\n\n");
                         break;
                     }
                     EXPECT_EQ(ask("final_score"), "? no winner yet\n\n");

@@ -52,6 +52,8 @@ USAGE = (
     "  --color=いつ    石の色：auto（既定、端末のときだけ）、always、never\n"
     "  --htp           エンジンのプロトコルで話す（盤のプログラムから使う）\n"
     "  --record=ファイル  対局を SGF の棋譜としてファイルに書く\n"
+    "  --swap          入れ替えの決まり：後手の最初の手で swap と打てば先手の石をもらえる\n"
+    "  --live-display  --htp で、考えている間の読みを盤のプログラムに見せる\n"
     "  --help          この説明を出す\n"
     "  --version       版を出す\n"
     "環境変数（端末に出すときだけ効きます）：\n"
@@ -171,6 +173,14 @@ CASES = {
     "startup_option_record_cannot_create": (
         ["--record=/no-such-folder-of-hexgame/game.sgf", "5"], b"1a\n", "", 2,
         "hexgame: 記録のファイルを作れません：/no-such-folder-of-hexgame/game.sgf\n"),
+    # The engine plays many games in a session: a record is refused with it,
+    # in either order, and nothing is answered or written.
+    "startup_option_record_with_htp": (
+        ["--htp", "--record=hexgame-never-written.sgf"], b"name\n", "", 2,
+        "hexgame: --record は --htp と一緒には使えません\n"),
+    "startup_option_htp_after_record": (
+        ["--record=hexgame-never-written.sgf", "--htp"], b"name\n", "", 2,
+        "hexgame: --record は --htp と一緒には使えません\n"),
     # Options end at the size, or after a lone "--"; what follows keeps its
     # meaning.
     "startup_option_then_size": (["--opponent=kestrel", "5", "1"], b"", kestrel_first_game(5)),

@@ -119,6 +119,16 @@ function replay(record, n, what) {
   moves.forEach(([colour, text], i) => {
     const expected = i % 2 === 0 ? first : (first === 'B' ? 'W' : 'B');
     check(colour === expected, `${what}: move ${i + 1} is ${colour}'s, expected ${expected}'s`);
+    if (text === 'swap-pieces') {
+      // The swap, as HexGui reads it: only the second move; the first
+      // stone, (x, y), becomes the swapper's on (y, x).
+      if (!check(i === 1 && cells.size === 1, `${what}: a swap as move ${i + 1}`)) return;
+      const [[key]] = [...cells];
+      const [x, y] = key.split(',').map(Number);
+      cells.delete(key);
+      cells.set(y + ',' + x, colour);
+      return;
+    }
     const cell = readCell(text, n);
     if (!check(cell !== null, `${what}: move ${i + 1} "${text}" is a cell of size ${n}`)) return;
     const key = cell.join(',');
@@ -127,6 +137,7 @@ function replay(record, n, what) {
     cells.set(key, colour);
     if (hasChain(cells, n, colour)) winner = colour;
   });
+  record.cells = cells;  // the stones the moves leave, by (x, y)
   const result = data.RE ? data.RE[0] : '';
   if (/^[BW]\+$/.test(result)) {
     check(winner === result[0], `${what}: RE[${result}] but the board's winner is ${winner}`);
@@ -217,6 +228,24 @@ const workedGames = [
     moves: 'B g1', result: 'B+F',
   },
   {
+    // The swap rule: the walk opens on c1, the user swaps it (white on a3),
+    // the walk opens on c1 again, and wins along column b and c1.
+    name: 'user_swaps', args: ['--swap', '3', '1'], input: 'swap\n1b\n1c\n', n: 3, first: 'B',
+    moves: 'B c1 W swap-pieces B c1 W c2 B b2 W c3 B b3', result: 'B+', swapLine: true,
+  },
+  {
+    // falcon swaps the user's centre stone on size 3, which wins for the
+    // first player; the rest of the game is falcon's, and replays below.
+    name: 'falcon_swaps', args: ['--swap', '--opponent=falcon', '--seed=4', '3'],
+    input: '2b\n1a\n1b\n1c\n3a\n3b\n3c\n', n: 3, first: 'W', movesStart: 'W b2 B swap-pieces',
+    black: 'falcon', swapLine: true,
+  },
+  {
+    // Without the rule "swap" is no move: asked again.
+    name: 'no_swap_rule', args: ['3', '1'], input: 'swap\n-1a\n', n: 3, first: 'B',
+    moves: 'B c1', result: 'B+R',
+  },
+  {
     // The random player, seeded, against a user who gives up at once.
     name: 'random_opponent', args: ['--opponent=random', '--seed=5', '3'], input: 'a-5\n',
     n: 3, first: 'W', moves: '', result: 'B+R', black: 'random',
@@ -239,10 +268,28 @@ for (const game of workedGames) {
         `${game.name}: PB[${data.PB}] PW[${data.PW}]`);
   check((data.PL ? data.PL[0] : 'B') === game.first && (!data.PL || data.PL[0] === 'W'),
         `${game.name}: PL ${data.PL}`);
-  check(data.RE[0] === game.result, `${game.name}: RE[${data.RE}], expected ${game.result}`);
   const written = moves.map(([colour, cell]) => colour + ' ' + cell).join(' ');
-  check(written === game.moves, `${game.name}: moves "${written}", expected "${game.moves}"`);
-  replay(record, game.n, game.name);
+  if (game.movesStart) {
+    check(written.startsWith(game.movesStart), `${game.name}: moves "${written}", expected "${game.movesStart} ..."`);
+  } else {
+    check(data.RE[0] === game.result, `${game.name}: RE[${data.RE}], expected ${game.result}`);
+    check(written === game.moves, `${game.name}: moves "${written}", expected "${game.moves}"`);
+  }
+  // The swap is said on standard output: "（swap）" in Shift_JIS.
+  const swapSaid = played.stdout.includes(Buffer.from('816973776170816a', 'hex'));
+  check(swapSaid === Boolean(game.swapLine), `${game.name}: the swap said on standard output: ${swapSaid}`);
+  const winner = replay(record, game.n, game.name);
+  if (game.movesStart) {
+    // The final picture holds the stones the moves leave.
+    const {stones} = finalPicture(played.stdout, game.n);
+    const same = stones.size === record.cells.size &&
+        [...record.cells].every(([key, colour]) => {
+          const [x, y] = key.split(',').map(Number);
+          return stones.get(String.fromCharCode(96 + x) + y) === colour;
+        });
+    check(same, `${game.name}: the record replays to the final picture`);
+    check(winner !== null && data.RE[0] === winner + '+', `${game.name}: RE[${data.RE}] and the winner ${winner}`);
+  }
 }
 
 // --- Generated games: the user types random cells (some taken, some off
@@ -257,6 +304,7 @@ function random(limit) {
 }
 
 let results = {};
+let swaps = 0;
 for (let g = 0; g < 60; g++) {
   const n = 3 + (g % 12);
   const opponent = g % 3 === 0 ? 'kestrel' : 'random';
@@ -268,9 +316,13 @@ for (let g = 0; g < 60; g++) {
     lines.push(random(2) === 0 ? col + row : row + col);
   }
   if (g % 5 === 4) lines.splice(random(8), 0, '-2b');  // giving up
+  // The swap rule in half the games, "swap" typed first: a swap when the
+  // user moves second, a line asked again when first.
+  const swapRule = g % 4 === 1 || g % 4 === 2;
+  if (swapRule) lines.unshift('swap');
   if (g % 7 === 6) lines.length = random(4);          // the input ends early
   const input = lines.join('\n') + (lines.length ? '\n' : '');
-  const args = ['--opponent=' + opponent, '--seed=' + (g + 1), String(n), first];
+  const args = [...(swapRule ? ['--swap'] : []), '--opponent=' + opponent, '--seed=' + (g + 1), String(n), first];
   const name = `generated_${g}_${opponent}_size${n}`;
   const file = recordPath(name);
   const played = run(['--record=' + file, ...args], input);
@@ -284,8 +336,13 @@ for (let g = 0; g < 60; g++) {
   check((record.data.PL ? 'W' : 'B') === (first === '1' ? 'B' : 'W'), `${name}: the first mover`);
   const winner = replay(record, n, name);
   const {stones, message} = finalPicture(played.stdout, n);
-  const recorded = new Map(record.moves.map(([colour, cell]) => [cell, colour]));
-  check(recorded.size === record.moves.length, `${name}: no cell twice`);
+  const swapped = record.moves.some(([, cell]) => cell === 'swap-pieces');
+  if (swapped) swaps++;
+  const recorded = new Map([...record.cells].map(([key, colour]) => {
+    const [x, y] = key.split(',').map(Number);
+    return [String.fromCharCode(96 + x) + y, colour];
+  }));
+  check(recorded.size === record.moves.length - (swapped ? 1 : 0), `${name}: no cell twice`);
   const same = stones.size === recorded.size &&
       [...stones].every(([cell, colour]) => recorded.get(cell) === colour);
   check(same, `${name}: the record's stones are the final picture's`);
@@ -296,7 +353,8 @@ for (let g = 0; g < 60; g++) {
   if (told.gaveUp) check(winner === null, `${name}: a give-up in a game already won`);
   results[result] = (results[result] || 0) + 1;
 }
-console.log('generated games by result: ' + JSON.stringify(results));
+console.log('generated games by result: ' + JSON.stringify(results) + ', ' + swaps + ' with a swap');
+check(swaps > 0, 'the generated games hold a swap');
 for (const kind of ['B+', 'W+', 'B+R', 'W+R', 'B+F']) {
   check(results[kind] > 0, `the generated games hold a result ${kind}`);
 }

@@ -1,0 +1,124 @@
+#include "players/falcon_analysis.h"
+
+#include "core/options.h"
+#include "players/falcon.h"
+#include "players/falcon_threads.h"
+
+namespace {
+
+std::uint64_t analysis_count = 0;  // searches run here, for their seeds
+
+}  // namespace
+
+int root_candidates(root_candidate *out) {
+    static int slot[FAST_CELLS];
+    for (int &s : slot)
+        s = -1;
+    int count = 0;
+    const int trees = search_tree_count();
+    for (int t = 0; t < trees; t++) {
+        tree_lock_take(t);
+        const tree_node *root = &search_arena[search_tree_root(t)];
+        for (int c = 0; c < root->child_count; c++) {
+            const tree_node *child = &search_arena[root->first_child + c];
+            if (child->move < 0 || child->move >= FAST_CELLS)
+                continue;
+            int k = slot[child->move];
+            if (k < 0) {
+                k = slot[child->move] = count++;
+                out[k] = {child->move, 0, 0, 0};
+            }
+            out[k].visits += child->visits;
+            out[k].wins += child->wins;
+            if (child->proof != 0)
+                out[k].proof = child->proof;
+        }
+        tree_lock_give(t);
+    }
+    // The most visited first (insertion sort: a few hundred cells at most);
+    // a proven win before everything.
+    for (int i = 1; i < count; i++) {
+        const root_candidate moving = out[i];
+        int j = i;
+        auto before = [](const root_candidate &a, const root_candidate &b) {
+            if ((a.proof > 0) != (b.proof > 0))
+                return a.proof > 0;
+            return a.visits > b.visits;
+        };
+        while (j > 0 && before(moving, out[j - 1])) {
+            out[j] = out[j - 1];
+            j--;
+        }
+        out[j] = moving;
+    }
+    return count;
+}
+
+int principal_variation(int *cells, int size) {
+    const int trees = search_tree_count();
+    int best_tree = -1;
+    unsigned best_visits = 0;
+    for (int t = 0; t < trees; t++) {
+        tree_lock_take(t);
+        const unsigned visits = search_arena[search_tree_root(t)].visits;
+        tree_lock_give(t);
+        if (best_tree < 0 || visits > best_visits) {
+            best_tree = t;
+            best_visits = visits;
+        }
+    }
+    if (best_tree < 0)
+        return 0;
+    tree_lock_take(best_tree);
+    int count = 0;
+    int index = search_tree_root(best_tree);
+    while (count < size) {
+        const tree_node *node = &search_arena[index];
+        int next = -1;
+        for (int c = 0; c < node->child_count; c++) {
+            const int child = node->first_child + c;
+            // A proven win for the mover is its move whatever the visits.
+            if (search_arena[child].proof > 0) {
+                next = child;
+                break;
+            }
+            if (next < 0 || search_arena[child].visits > search_arena[next].visits)
+                next = child;
+        }
+        if (next < 0 || search_arena[next].visits == 0)
+            break;
+        cells[count++] = search_arena[next].move;
+        index = next;
+    }
+    tree_lock_give(best_tree);
+    return count;
+}
+
+int falcon_swap_wanted() {
+    if (falcon_last_search.proven != 0)
+        return falcon_last_search.proven < 0;
+    static root_candidate candidates[FAST_CELLS];
+    if (root_candidates(candidates) == 0)
+        return 0;
+    const root_candidate &best = candidates[0];
+    return best.visits > 0 && 2ULL * best.wins < best.visits;
+}
+
+search_result falcon_analyse(int side, long playouts,
+                             void (*progress)(long playouts, int best_cell, const fast_board *b)) {
+    static fast_board position;
+    fast_copy_game(&position);
+    search_limits limits{};
+    limits.playouts = playouts > 0 ? playouts : falcon_level_playouts(falcon_level());
+    // A budget of its own is searched whole; the level's is bounded by the
+    // clock as a move is: the top level always, a level with a budget only
+    // when a think time is given.
+    if (playouts == 0 && (limits.playouts == 0 || option_think_ms > 0))
+        limits.time_ms = falcon_move_ms();
+    limits.threads = limits.playouts > 0 ? 1 : falcon_threads();
+    std::uint64_t state = rng_seeded(play_seed() ^ (0x9e3779b97f4a7c15ULL * ++analysis_count));
+    limits.seed = rng_next(&state);
+    limits.progress = progress;
+    limits.keep_tree = 0;  // a search of its own: the move's kept tree is dropped
+    return run_search(&position, side, -1, limits);
+}

@@ -1,0 +1,220 @@
+#include "protocol/command_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "players/falcon_search.h"
+#include "players/falcon_threads.h"
+#include "protocol/engine.h"
+
+// The same choice of threads as the search's (players/falcon_threads.cpp):
+// C11's where the C library has them, C++'s elsewhere.
+#if !defined(HEXGAME_CXX_THREADS) && !defined(_WIN32) && \
+    (defined(__GLIBC__) || (defined(__has_include) && __has_include(<threads.h>)))
+#define READER_C11_THREADS 1
+#include <threads.h>
+#else
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#endif
+
+namespace {
+
+#ifdef READER_C11_THREADS
+mtx_t queue_mutex;
+cnd_t queue_signal;  // a line queued, a line taken, or the input ended
+void lock_queue() { mtx_lock(&queue_mutex); }
+void unlock_queue() { mtx_unlock(&queue_mutex); }
+void wait_queue() { cnd_wait(&queue_signal, &queue_mutex); }
+void signal_queue() { cnd_broadcast(&queue_signal); }
+void set_up_queue() {
+    mtx_init(&queue_mutex, mtx_plain);
+    cnd_init(&queue_signal);
+}
+#else
+// Built in place and never destroyed: the reader may still wait at exit.
+alignas(std::mutex) unsigned char mutex_bytes[sizeof(std::mutex)];
+alignas(std::condition_variable) unsigned char signal_bytes[sizeof(std::condition_variable)];
+std::mutex *queue_mutex = nullptr;
+std::condition_variable *queue_signal = nullptr;
+void lock_queue() { queue_mutex->lock(); }
+void unlock_queue() { queue_mutex->unlock(); }
+void wait_queue() {
+    std::unique_lock<std::mutex> hold(*queue_mutex, std::adopt_lock);
+    queue_signal->wait(hold);
+    hold.release();
+}
+void signal_queue() { queue_signal->notify_all(); }
+void set_up_queue() {
+    queue_mutex = new (mutex_bytes) std::mutex;
+    queue_signal = new (signal_bytes) std::condition_variable;
+}
+#endif
+
+// Lines read ahead of the engine; the reader waits when all are taken.
+constexpr int QUEUE_LINES = 64;
+struct queued_line {
+    int length;
+    int overlong;
+    long number;  // lines queued before it, plus one
+    char bytes[COMMAND_LINE_SIZE];
+};
+queued_line queue[QUEUE_LINES];
+int queue_first = 0;
+int queue_count = 0;
+int input_ended = 0;
+int reader_wanted = 0;   // the session reads standard input
+int reader_running = 0;  // the reader thread reads it
+long lines_queued = 0;       // the number of the line queued last
+long line_handed_out = 0;    // the number of the line the engine took last
+long interrupted_up_to = 0;  // an interrupt came after the line of this number
+long searching_line = 0;     // the line whose search runs now, 0 for none
+
+// One line of standard input into line: its length or -1 at the end.
+int read_line_bytes(queued_line *line) {
+    int length = 0;
+    int got_any = 0;
+    line->overlong = 0;
+    for (;;) {
+        const int byte = std::getc(stdin);
+        if (byte == EOF)
+            return got_any ? length : -1;
+        got_any = 1;
+        if (byte == '\n')
+            return length;
+        if (length < COMMAND_LINE_SIZE)
+            line->bytes[length++] = static_cast<char>(byte);
+        else
+            line->overlong = 1;
+    }
+}
+
+void reader_main(int) {
+    static queued_line line;
+    for (;;) {
+        const int length = read_line_bytes(&line);
+        lock_queue();
+        if (length < 0) {
+            input_ended = 1;
+            signal_queue();
+            unlock_queue();
+            return;
+        }
+        if (!line.overlong && is_interrupt_line(line.bytes, length)) {
+            interrupted_up_to = lines_queued;
+            if (searching_line != 0 && searching_line <= interrupted_up_to)
+                search_interrupt();
+            unlock_queue();
+            continue;  // a comment: no answer
+        }
+        while (queue_count == QUEUE_LINES)
+            wait_queue();
+        queued_line *slot = &queue[(queue_first + queue_count) % QUEUE_LINES];
+        std::memcpy(slot->bytes, line.bytes, static_cast<std::size_t>(length));
+        slot->length = length;
+        slot->overlong = line.overlong;
+        slot->number = ++lines_queued;
+        queue_count++;
+        signal_queue();
+        unlock_queue();
+    }
+}
+
+}  // namespace
+
+int is_interrupt_line(const char *bytes, int length) {
+    int i = 0;
+    while (i < length && (bytes[i] == ' ' || bytes[i] == '\t'))
+        i++;
+    if (i == length || bytes[i] != '#')
+        return 0;
+    i++;
+    while (i < length && (bytes[i] == ' ' || bytes[i] == '\t'))
+        i++;
+    static const char word[] = "interrupt";
+    const int word_length = static_cast<int>(sizeof word - 1);
+    if (length - i < word_length || std::memcmp(bytes + i, word, sizeof word - 1) != 0)
+        return 0;
+    for (i += word_length; i < length; i++)
+        if (bytes[i] != ' ' && bytes[i] != '\t' && bytes[i] != '\r')
+            return 0;
+    return 1;
+}
+
+void start_command_reader() { reader_wanted = 1; }
+
+int next_command_line(char *buffer, int size, int *overlong) {
+    if (!reader_running) {
+        // Until the first search, the engine reads for itself, numbering the
+        // lines as the reader will; an interrupt comment then finds no
+        // search to stop and gets no answer, as every comment.
+        static queued_line line;
+        const int length = read_line_bytes(&line);
+        if (length < 0)
+            return -1;
+        const int kept = length < size ? length : size;
+        std::memcpy(buffer, line.bytes, static_cast<std::size_t>(kept));
+        *overlong = line.overlong || length > size;
+        line_handed_out = ++lines_queued;
+        return kept;
+    }
+    lock_queue();
+    while (queue_count == 0 && !input_ended)
+        wait_queue();
+    if (queue_count == 0) {
+        unlock_queue();
+        return -1;
+    }
+    const queued_line *line = &queue[queue_first];
+    int length = line->length < size ? line->length : size;
+    std::memcpy(buffer, line->bytes, static_cast<std::size_t>(length));
+    *overlong = line->overlong || line->length > size;
+    line_handed_out = line->number;
+    queue_first = (queue_first + 1) % QUEUE_LINES;
+    queue_count--;
+    signal_queue();
+    unlock_queue();
+    return length;
+}
+
+void interruptible_begin() {
+    if (!reader_running && !reader_wanted) {
+        search_interrupt_clear();
+        return;
+    }
+    // The first search starts the reader (a thread allocates, so a session
+    // that never searches starts none); it reads on from where the engine
+    // stopped.
+    // When no thread can be started, the engine goes on reading for itself:
+    // the search then runs to its end, as without a controller's interrupt.
+    if (!reader_running) {
+        static int reader_failed = 0;
+        if (reader_failed || !threads_ready()) {
+            reader_failed = 1;
+            search_interrupt_clear();
+            return;
+        }
+        set_up_queue();
+        if (!thread_start(reader_main, 0)) {
+            reader_failed = 1;
+            search_interrupt_clear();
+            return;
+        }
+        reader_running = 1;
+    }
+    lock_queue();
+    search_interrupt_clear();
+    searching_line = line_handed_out;
+    if (interrupted_up_to >= line_handed_out)
+        search_interrupt();
+    unlock_queue();
+}
+
+void interruptible_end() {
+    if (!reader_running)
+        return;
+    lock_queue();
+    searching_line = 0;
+    unlock_queue();
+}
