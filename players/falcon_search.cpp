@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/options.h"
+#include "players/falcon_inferior.h"
+#include "players/falcon_knowledge.h"
 #include "players/falcon_threads.h"
 
 tree_node search_arena[ARENA_NODES];   // the tree of the current search
@@ -15,6 +17,8 @@ int search_use_wins = 1;     // immediate wins and blocks
 int search_use_solver = 1;   // proven positions
 int search_use_rave = 1;     // all-moves-as-first statistics
 int search_use_bridges = 1;  // bridge replies in the playouts
+int search_use_knowledge = 1;               // virtual connections and inferior cells
+unsigned search_knowledge_visits = 400;     // visits of a node before its analysis
 
 namespace {
 
@@ -36,6 +40,7 @@ struct search_worker {
     int playout_side;  // the side to move where the playout starts
     int playout_last;  // the stone placed just before it
     std::uint64_t rng;
+    knowledge_state knowledge;
 };
 search_worker workers[MAX_THREADS];
 
@@ -98,6 +103,41 @@ void init_node(tree_node *node, int move, int proof) {
     node->wins = 0;
     node->rave_visits = 0;
     node->rave_wins = 0;
+    node->known = 0;
+}
+
+// What the analysis of the position b, with side to play, teaches the
+// expanded node: a win (the key child won), a loss, or children that need
+// no search, marked lost: those outside the must-play region lose, and
+// those on inferior cells are never better than the rest, so the node is
+// lost only when the rest are.
+void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_state *k) {
+    node->known = 1;
+    int cells[FAST_CELLS];
+    int count = 0;
+    const int verdict = knowledge_moves(k, b, side, cells, &count);
+    if (verdict < 0) {
+        node->proof = 1;
+        return;
+    }
+    unsigned char keep[FAST_CELLS];
+    std::memset(keep, 0, sizeof keep);
+    for (int i = 0; i < count; i++)
+        keep[cells[i]] = 1;
+    int open = 0;
+    for (int c = 0; c < node->child_count; c++) {
+        tree_node *child = &search_arena[node->first_child + c];
+        if (verdict > 0 && keep[child->move]) {
+            child->proof = 1;
+            node->proof = -1;
+            return;
+        }
+        if (child->proof == 0 && !keep[child->move])
+            child->proof = -1;
+        open += child->proof >= 0;
+    }
+    if (open == 0)
+        node->proof = 1;
 }
 
 // Gives the node of tree t its children for the position b with side to
@@ -277,6 +317,12 @@ int search_once(int i) {
                 if (node->child_count == 0)
                     break;
             }
+            if (search_use_knowledge && search_use_solver && !node->known &&
+                (depth == 0 || node->visits >= search_knowledge_visits)) {
+                apply_knowledge(node, &w->board, side, &w->knowledge);
+                if (node->proof != 0)
+                    continue;
+            }
             const int child = select_child(node);
             if (child < 0) {
                 node->proof = 1;  // every child lost
@@ -436,6 +482,15 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     if (threads_started > 0)
         wait_for_workers();
     std::memcpy(&root_board, b, sizeof root_board);
+    if (search_use_knowledge) {
+        // Playouts on the filled-in board, unless the fill-in decides the
+        // game: then the real board is searched, where its proof is made.
+        static fast_board filled;
+        std::memcpy(&filled, b, sizeof filled);
+        inferior_fill(&filled);
+        if (!fast_has_won(&filled, 1) && !fast_has_won(&filled, 2))
+            std::memcpy(&root_board, &filled, sizeof root_board);
+    }
     empty_cells_of(&root_board, &root_empties);
     root_to_move = to_move;
     root_last_stone = last_stone;
