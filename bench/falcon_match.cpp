@@ -26,10 +26,17 @@
 //   falcon_match perfect [n4=2000] [n5=1000] [level=N]
 //       every won position of 3 x 3 and random won positions of 4 x 4 and
 //       5 x 5 against the exhaustive solver: moves that keep the win.
+//   falcon_match tune [size=9] [ms=300] [stride=1] [a.explore=0.25] [a.rave=600]
+//                     [a.base=2] [a.step=48] [a.early=1] [b.... the same]
+//       falcon A against falcon B at equal time per move (level 6, one
+//       thread, no tree kept, since both share one arena), each with its own
+//       search constants: every opening cell (or every stride-th) once with
+//       each colour. The score of A, its Elo and the 95 % interval.
 //   falcon_match timing [from=3] [to=26] [step=1]
 //       the top level against random on each size, default threads: the
 //       longest move against its limit.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +54,7 @@
 #include "players/random_player.h"
 #include "players/roster.h"
 #include "players/falcon_threads.h"
+#include "console/terminal.h"
 #include "tests/support/hex_solver.h"
 
 namespace {
@@ -116,9 +124,9 @@ game_result play(int n, const contender *by_side[3], int first_side, unsigned se
     for (;;) {
         const contender &c = *by_side[side];
         prepare(c);
-        const double start = clock_ms();
+        const double start = monotonic_ms();
         const int placed = c.move(side, last_col, last_row);
-        const double took = clock_ms() - start;
+        const double took = monotonic_ms() - start;
         if (c.move == falcon_move) {
             result.playouts[side] += falcon_last_search.playouts;
             result.searches[side]++;
@@ -444,6 +452,78 @@ int run_timing(int argc, char **argv) {
 
 }  // namespace
 
+double arg_double(int argc, char **argv, const char *name, double fallback) {
+    const std::size_t length = std::strlen(name);
+    for (int i = 2; i < argc; i++)
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
+            return std::atof(argv[i] + length + 1);
+    return fallback;
+}
+
+// The search constants of one side of a tuning match.
+struct search_constants {
+    double explore;
+    double rave;
+    int base;
+    int step;
+    int early;
+};
+search_constants tune_sides[3];  // by side, while a tuning game runs
+int tune_which[3];               // 0 for A, 1 for B, by side
+
+int tuned_falcon_move(int side, int last_col, int last_row) {
+    const search_constants &k = tune_sides[side];
+    search_exploration = k.explore;
+    search_rave_equivalence = k.rave;
+    search_expansion_base = k.base;
+    search_expansion_step = k.step;
+    search_use_early_stop = k.early;
+    return falcon_move(side, last_col, last_row);
+}
+
+search_constants read_constants(int argc, char **argv, const char *prefix) {
+    const std::string p(prefix);
+    return search_constants{arg_double(argc, argv, (p + "explore").c_str(), 0.25),
+                            arg_double(argc, argv, (p + "rave").c_str(), 600),
+                            arg_int(argc, argv, (p + "base").c_str(), 2),
+                            arg_int(argc, argv, (p + "step").c_str(), 48),
+                            arg_int(argc, argv, (p + "early").c_str(), 1)};
+}
+
+int run_tune(int argc, char **argv) {
+    const int n = arg_int(argc, argv, "size", 9);
+    const int ms = arg_int(argc, argv, "ms", 300);
+    const int stride = std::max(1, arg_int(argc, argv, "stride", 1));
+    const search_constants ab[2] = {read_constants(argc, argv, "a."), read_constants(argc, argv, "b.")};
+    contender f = falcon_at(MAX_LEVEL, 1);
+    f.move = tuned_falcon_move;
+    const contender *by_side[3] = {nullptr, &f, &f};
+    double score = 0;
+    int games = 0;
+    for (int cell = 0; cell < n * n; cell += stride)
+        for (int a_side = 1; a_side <= 2; a_side++) {
+            tune_sides[a_side] = ab[0];
+            tune_sides[3 - a_side] = ab[1];
+            option_think_ms = ms;
+            falcon_keep_tree = 0;
+            const int opening = (cell / n + 1) * 100 + cell % n + 1;
+            const game_result r = play(n, by_side, 1, static_cast<unsigned>(7000 + games), opening);
+            games++;
+            score += r.winner == a_side;
+            std::printf("opening %c%d A side %d: %s in %d moves\n", 'a' + cell % n, cell / n + 1, a_side,
+                        r.winner == a_side ? "A won" : "B won", r.moves);
+        }
+    const double w = score / games;
+    const double se = std::sqrt(w * (1 - w) / games);
+    auto elo = [](double p) {
+        p = std::min(std::max(p, 1e-6), 1 - 1e-6);
+        return 400 * std::log10(p / (1 - p));
+    };
+    std::printf("tune: A won %.0f of %d (%.1f %%), Elo %+.0f [%+.0f, %+.0f]\n", score, games, 100 * w, elo(w),
+                elo(w - 1.96 * se), elo(w + 1.96 * se));
+    return 0;
+}
+
 int main(int argc, char **argv) {
     static char out_buffer[BUFSIZ];
     std::setvbuf(stdout, out_buffer, _IOLBF, sizeof out_buffer);
@@ -462,6 +542,8 @@ int main(int argc, char **argv) {
         return run_perfect(argc, argv);
     if (std::strcmp(mode, "timing") == 0)
         return run_timing(argc, argv);
-    std::fprintf(stderr, "usage: falcon_match weak|first|ladder|uct|steps|perfect|timing [name=value ...]\n");
+    if (std::strcmp(mode, "tune") == 0)
+        return run_tune(argc, argv);
+    std::fprintf(stderr, "usage: falcon_match weak|first|ladder|uct|steps|perfect|timing|tune [name=value ...]\n");
     return 2;
 }

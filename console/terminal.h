@@ -71,4 +71,9 @@ void out_progress_end();
 // The processor cores of the machine, 0 when unknown.
 int processor_cores();
 
+// Milliseconds of a monotonic clock (from an arbitrary start): every time
+// limit is measured on it, so that setting the calendar clock during a move
+// neither stretches nor cuts it.
+double monotonic_ms();
+
 #endif

@@ -240,6 +240,12 @@ int processor_cores() {
     return cores > 0 && cores < 4096 ? static_cast<int>(cores) : 0;
 }
 
+double monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void protocol_streams_start() {}  // a POSIX stream writes its bytes as they are
 
 void terminal_start() {

@@ -10,6 +10,8 @@ int falcon_fresh = 1;                // first-call flag
 std::uint64_t falcon_seed_state = 0; // the seeds of the moves, one after another
 search_result falcon_last_search{};  // the last move's search
 long falcon_playouts_override = 0;   // match programs' budget, 0 for the level's
+int falcon_keep_tree = 1;            // the next search starts from the last one's tree
+long falcon_time_ms_override = 0;    // the controller's time for the next move, 0 for --think's
 
 namespace {
 
@@ -44,6 +46,15 @@ int falcon_level() { return option_level >= 1 && option_level <= MAX_LEVEL ? opt
 
 int falcon_think_ms() { return option_think_ms > 0 ? option_think_ms : FALCON_DEFAULT_THINK_MS; }
 
+long falcon_move_ms() {
+    const long think = falcon_time_ms_override > 0 ? falcon_time_ms_override : falcon_think_ms();
+    // A tenth of the limit, at most 100 ms, stays in hand: on a busy machine
+    // the search's thread can wait that long for the processor after the
+    // clock has run out (measured: up to 90 ms at a load of 8 on 2 cores).
+    const long in_hand = think / 10 < 100 ? think / 10 : 100;
+    return think - in_hand > 1 ? think - in_hand : 1;
+}
+
 int falcon_threads() {
     if (option_threads >= 1)
         return option_threads;
@@ -51,6 +62,28 @@ int falcon_threads() {
     if (cores < 1)
         return 1;
     return cores > FALCON_MOST_DEFAULT_THREADS ? FALCON_MOST_DEFAULT_THREADS : cores;
+}
+
+long falcon_clock_budget_ms(long left_ms, int stones_left, long byo_ms, int byo_stones, int empties) {
+    if (left_ms < 0)
+        left_ms = 0;
+    long budget;
+    if (stones_left > 0) {
+        budget = left_ms / stones_left;  // a byo-yomi period: an equal share each
+    } else {
+        // Main time: a share of what is left for this side's moves still to
+        // come (a Hex game rarely fills its board: a third of the empty
+        // cells, at least ten), then the byo-yomi's share on top of it.
+        const int moves = empties / 3 > 10 ? empties / 3 : 10;
+        budget = left_ms / moves;
+        if (byo_ms > 0) {
+            const int stones = byo_stones > 0 ? byo_stones : 1;
+            budget += byo_ms / stones;
+        } else if (budget > left_ms / 2) {
+            budget = left_ms / 2;
+        }
+    }
+    return budget > 1 ? budget : 1;
 }
 
 int falcon_move(int side, int last_col, int last_row) {
@@ -68,14 +101,15 @@ int falcon_move(int side, int last_col, int last_row) {
 
     search_limits limits{};
     limits.playouts = falcon_playouts_override > 0 ? falcon_playouts_override : falcon_level_playouts(falcon_level());
-    // A tenth of the limit, at most 100 ms, stays in hand: on a busy machine
-    // the search's thread can wait that long for the processor after the
-    // clock has run out (measured: up to 90 ms at a load of 8 on 2 cores).
-    const int think = falcon_think_ms();
-    limits.time_ms = think - (think / 10 < 100 ? think / 10 : 100);
+    // A level with a budget is not cut by the clock unless a time is given,
+    // so that its game repeats by seed on any machine and any size.
+    const int think = falcon_move_ms();
+    if (limits.playouts == 0 || option_think_ms > 0 || falcon_time_ms_override > 0)
+        limits.time_ms = think;
     limits.threads = limits.playouts > 0 ? 1 : falcon_threads();
     limits.seed = rng_next(&falcon_seed_state);
     limits.progress = show_progress;
+    limits.keep_tree = falcon_keep_tree;
     falcon_last_search = run_search(&position, side, last_stone, limits);
     out_progress_end();
     const int cell = falcon_last_search.cell;
@@ -88,5 +122,6 @@ void reset_falcon() {
     falcon_fresh = 1;
     falcon_seed_state = 0;
     falcon_last_search = search_result{};
+    falcon_time_ms_override = 0;
     reset_search();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "console/terminal.h"
 #include "core/options.h"
 #include "players/falcon_inferior.h"
 #include "players/falcon_knowledge.h"
@@ -19,17 +20,24 @@ int search_use_rave = 1;     // all-moves-as-first statistics
 int search_use_bridges = 1;  // bridge replies in the playouts
 int search_use_knowledge = 1;               // virtual connections and inferior cells
 unsigned search_knowledge_visits = 400;     // visits of a node before its analysis
+int search_use_early_stop = 1;  // stop when the best move cannot be overtaken
+
+double search_exploration = 0.25;      // weight of the exploration term
+double search_rave_equivalence = 600;  // own visits where RAVE weighs about half
+int search_expansion_base = 2;         // a leaf grows children on visit base + empties / step
+int search_expansion_step = 48;
 
 namespace {
 
-// How much RAVE counts against a child's own statistics: its weight halves
-// when the child's own visits reach this number (about).
-constexpr double RAVE_EQUIVALENCE = 600.0;
-// Weight of the exploration term.
-constexpr double EXPLORATION = 0.25;
 // The progress line's timing.
 constexpr long PROGRESS_AFTER_MS = 200;
 constexpr long PROGRESS_EVERY_MS = 100;
+// How often the calling thread asks whether the best move can still be
+// overtaken: every so many of its own playouts (so that a search with a
+// budget in one thread stops at the same playout on every machine), and at
+// least this often on the clock.
+constexpr long EARLY_STOP_EVERY = 256;
+constexpr double EARLY_STOP_EVERY_MS = 20;
 
 // One thread's working space: its board, empty cells and path through the
 // tree.
@@ -56,10 +64,11 @@ int root_last_stone = -1;
 // the move is chosen. A lock no other thread wants costs next to nothing,
 // where one lock for a shared tree made two threads slower than one.
 struct search_tree {
-    int base;       // arena index of the root; the slice begins there
+    int base;       // the slice begins there
     int limit;      // one past the slice's last node
+    int root;       // arena index of the root: base, or a node kept from the last search
     int used;       // one past the last node taken
-    int full;       // the slice ran out
+    int full;       // the slice ran out: the tree grows no more in this search
     long done;      // playouts recorded in this tree
 };
 static_assert(MOST_TREES >= MAX_THREADS, "a lock for every tree");
@@ -73,6 +82,18 @@ std::atomic<int> search_halt{0};  // a root proven or a slice full: no playout b
 std::atomic<int> search_stop{0};  // out of time: no playout begins or is recorded
 std::atomic<int> search_interrupted{0};  // a controller asked the search to stop
 
+// The tree kept for the next search: the position of its roots, and how the
+// arena was cut into slices then.
+struct kept_trees {
+    int valid;
+    int to_move;
+    int count;        // trees
+    int arena_limit;  // search_arena_limit then
+    fast_board board;
+    fast_board searched;  // the board its trees searched: board, maybe filled in
+};
+kept_trees kept{};
+
 // The worker threads: created once, they wait for the next search. Under the
 // pool's lock.
 int pool_generation = 0;   // one more for each search
@@ -83,7 +104,11 @@ int threads_started = 0;   // worker threads created so far
 // Visits, this one included, before a leaf is expanded: its first visit is a
 // playout; on a large board only positions visited a few times grow
 // children, so that the arena lasts.
-unsigned expansion_threshold(int empties) { return static_cast<unsigned>(2 + empties / 48); }
+unsigned expansion_threshold(int empties) {
+    const int step = search_expansion_step > 0 ? search_expansion_step : 1;
+    const int base = search_expansion_base > 1 ? search_expansion_base : 1;
+    return static_cast<unsigned>(base + empties / step);
+}
 
 // Takes count nodes from the tree's slice; -1 when it is full.
 int take_nodes(search_tree *t, int count) {
@@ -206,10 +231,10 @@ int select_child(const tree_node *node) {
         if (n > 0 || rn > 0) {
             const double own = n > 0 ? child->wins / n : 0.0;
             const double rave = rn > 0 ? child->rave_wins / rn : 0.0;
-            const double beta = rn / (rn + n + rn * n / RAVE_EQUIVALENCE);
+            const double beta = rn / (rn + n + rn * n / search_rave_equivalence);
             value = (1.0 - beta) * own + beta * rave;
         }
-        value += EXPLORATION * std::sqrt(log_visits / (n + 1.0));
+        value += search_exploration * std::sqrt(log_visits / (n + 1.0));
         if (value > best_value) {
             best_value = value;
             best = index;
@@ -272,7 +297,7 @@ void record_result(const int *path, int depth, int winner, const fast_board *b) 
 int search_once(int i) {
     search_worker *w = &workers[i];
     search_tree *t = &trees[i];
-    const int root = t->base;
+    const int root = t->root;
     int depth = 0;
     int winner = 0;
     {
@@ -281,12 +306,15 @@ int search_once(int i) {
             tree_lock_give(i);
             return 0;
         }
-        if (t->full || search_arena[root].proof != 0) {
+        if (search_arena[root].proof != 0) {
             search_halt.store(1);  // the other trees stop too
             tree_lock_give(i);
             return 0;
         }
-        if (playout_budget > 0 && playouts_begun.fetch_add(1) >= playout_budget) {
+        // Counted with or without a budget: the early stop estimates the
+        // playouts left from the rate so far.
+        const long begun = playouts_begun.fetch_add(1);
+        if (playout_budget > 0 && begun >= playout_budget) {
             tree_lock_give(i);
             return 0;
         }
@@ -306,7 +334,9 @@ int search_once(int i) {
                 break;
             }
             if (node->child_count == 0) {
-                if (depth > 0 && node->visits < expansion_threshold(w->empties.count))
+                // A full slice grows no more: the leaf gets a playout, and
+                // the search goes on in the tree it has.
+                if (t->full || (depth > 0 && node->visits < expansion_threshold(w->empties.count)))
                     break;
                 if (!expand(t, index, &w->board, side)) {
                     t->full = 1;
@@ -365,7 +395,7 @@ root_summary summarize_roots() {
     int roots[MAX_THREADS] = {};
     for (int i = 0; i < tree_count; i++) {
         tree_lock_take(i);  // workers take only their own: no order to fear
-        roots[i] = trees[i].base;
+        roots[i] = trees[i].root;
     }
     root_summary s = sum_roots(roots, tree_count);
     int used = 0;
@@ -413,13 +443,162 @@ void wait_for_workers() {
     pool_lock_give();
 }
 
-// Starts worker threads 1..threads-1 that do not exist yet. Threads are
-// never ended: they wait between searches for the rest of the run.
-void start_workers(int threads) {
+// Starts worker threads 1..threads-1 that do not exist yet, and returns the
+// threads the search has: the calling thread and the workers that run. A
+// thread that cannot be started is not counted, and no later one is tried
+// in this search. Threads are never ended: they wait between searches for
+// the rest of the run.
+int start_workers(int threads) {
     while (threads_started + 1 < threads) {
+        if (!thread_start(worker_main, threads_started + 1))
+            break;
         threads_started++;
-        thread_start(worker_main, threads_started);
     }
+    return threads_started + 1 < threads ? threads_started + 1 : threads;
+}
+
+// The stones by which the position b, side to_move to play, follows from the
+// kept one: first the stone of the side that was to move there, then maybe
+// the other side's answer. Returns how many (0..2) into moves, -1 when b
+// does not follow from the kept position that way.
+int moves_since_kept(const fast_board *b, int to_move, int *moves) {
+    if (!kept.valid || kept.board.size != b->size)
+        return -1;
+    int count = 0;
+    int stones[2] = {-1, -1};  // the new stone of each side, by side - 1
+    const int n = b->size;
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(b, col, row);
+            const unsigned char was = kept.board.cell[cell];
+            const unsigned char now = b->cell[cell];
+            if (was == now)
+                continue;
+            if (was != FAST_EMPTY || stones[now - 1] >= 0)
+                return -1;  // a stone taken away, or two new stones of one side
+            stones[now - 1] = cell;
+            count++;
+        }
+    const int first = kept.to_move;
+    if (count == 0)
+        return to_move == first ? 0 : -1;
+    if (count == 1 && stones[first - 1] >= 0 && to_move == 3 - first) {
+        moves[0] = stones[first - 1];
+        return 1;
+    }
+    if (count == 2 && to_move == first) {
+        moves[0] = stones[first - 1];
+        moves[1] = stones[2 - first];
+        return 2;
+    }
+    return -1;
+}
+
+// The child of node that played cell; -1 when it has none.
+int child_playing(int node, int cell) {
+    const tree_node *parent = &search_arena[node];
+    for (int c = 0; c < parent->child_count; c++)
+        if (search_arena[parent->first_child + c].move == cell)
+            return parent->first_child + c;
+    return -1;
+}
+
+// Scratch of the compaction: one bit per arena node (live or not) and the
+// live nodes before each word of bits.
+std::uint64_t live_bits[ARENA_NODES / 64 + 1];
+int live_before[ARENA_NODES / 64 + 1];
+
+int count_bits(std::uint64_t bits) {
+    int count = 0;
+    for (; bits != 0; bits &= bits - 1)
+        count++;
+    return count;
+}
+
+bool is_live(int i) { return (live_bits[i >> 6] >> (i & 63)) & 1u; }
+void set_live(int i) { live_bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
+
+// Slides the tree under t->root down to the start of its slice, dropping
+// every node that is not below the root, and keeps the order of the nodes.
+// A node's children lie after it in the arena, so one sweep marks what is
+// live; a node moves to base plus the live nodes before it, which is never
+// above where it was.
+void compact_tree(search_tree *t) {
+    const int from = t->root;
+    const int first_word = from >> 6;
+    const int last_word = (t->used - 1) >> 6;
+    for (int w = first_word; w <= last_word; w++)
+        live_bits[w] = 0;
+    set_live(from);
+    for (int i = from; i < t->used; i++) {
+        if (!is_live(i))
+            continue;
+        const tree_node *node = &search_arena[i];
+        for (int c = 0; c < node->child_count; c++)
+            set_live(node->first_child + c);
+    }
+    int live = 0;
+    for (int w = first_word; w <= last_word; w++) {
+        live_before[w] = live;
+        std::uint64_t bits = live_bits[w];
+        if (w == first_word)
+            bits &= ~std::uint64_t{0} << (from & 63);
+        live += count_bits(bits);
+    }
+    const auto new_index = [&](int i) {
+        std::uint64_t bits = live_bits[i >> 6] & ((std::uint64_t{1} << (i & 63)) - 1);
+        if ((i >> 6) == first_word)
+            bits &= ~std::uint64_t{0} << (from & 63);
+        return t->base + live_before[i >> 6] + count_bits(bits);
+    };
+    for (int i = from; i < t->used; i++) {
+        if (!is_live(i))
+            continue;
+        tree_node node = search_arena[i];
+        if (node.child_count > 0)
+            node.first_child = new_index(node.first_child);
+        search_arena[new_index(i)] = node;
+    }
+    t->root = t->base;
+    t->used = t->base + live;
+}
+
+// Makes tree t start from the node reached by moves from its kept root, and
+// compacts it when it fills more than half its slice. Returns 0 when the
+// node is not in the tree (the tree then starts afresh).
+int reuse_tree(search_tree *t, const int *moves, int count) {
+    int node = t->root;
+    for (int k = 0; k < count && node >= 0; k++)
+        node = child_playing(node, moves[k]);
+    // A node with no children of its own starts afresh: it may carry the
+    // proof it was born with (a move that loses to two threats), and a
+    // proven root is not searched, so it would never get a move to play.
+    if (node < 0 || search_arena[node].child_count == 0)
+        return 0;
+    t->root = node;
+    if (t->used - t->base > (t->limit - t->base) / 2)
+        compact_tree(t);
+    return 1;
+}
+
+// Sets tree i up afresh in its slice: an empty root.
+void fresh_tree(int i, int threads, int slice) {
+    search_tree *t = &trees[i];
+    t->base = i * slice;
+    t->limit = i + 1 == threads ? search_arena_limit : (i + 1) * slice;
+    t->used = t->base;
+    t->root = t->base;
+    take_nodes(t, 1);
+    init_node(&search_arena[t->base], -1, 0);
+}
+
+// Whether the most visited move can no longer be overtaken: the second one
+// would need more visits than the search has left (remaining playouts).
+bool best_is_settled(double remaining) {
+    const root_summary now = summarize_roots();
+    if (now.proof != 0 || now.cell < 0)
+        return false;  // a proof stops the search by itself
+    return static_cast<double>(now.best_visits - now.second_visits) > remaining;
 }
 
 }  // namespace
@@ -432,7 +611,7 @@ root_summary sum_roots(const int *roots, int count) {
     for (int c = 0; c < FAST_CELLS; c++)
         slot[c] = -1;
     int cells = 0;
-    root_summary s{-1, 0, 0, 0};
+    root_summary s{-1, 0, 0, 0, 0, 0};
     int won = -1;
     for (int i = 0; i < count; i++) {
         const tree_node *root = &search_arena[roots[i]];
@@ -454,10 +633,6 @@ root_summary sum_roots(const int *roots, int count) {
                 lost[k] = 1;
         }
     }
-    if (won >= 0) {
-        s.cell = won;
-        return s;
-    }
     int best = -1;
     int fallback = -1;
     for (int k = 0; k < cells; k++) {
@@ -466,21 +641,30 @@ root_summary sum_roots(const int *roots, int count) {
         if (!lost[k] && (best < 0 || visits[k] > visits[best]))
             best = k;
     }
-    const int pick = best >= 0 ? best : fallback;
-    s.cell = pick >= 0 ? order[pick] : -1;
+    const int pick = won >= 0 ? slot[won] : best >= 0 ? best : fallback;
+    if (pick < 0)
+        return s;
+    s.cell = order[pick];
+    s.best_visits = visits[pick];
+    for (int k = 0; k < cells; k++)
+        if (k != pick && !lost[k] && visits[k] > static_cast<unsigned>(s.second_visits))
+            s.second_visits = visits[k];
     return s;
 }
 
 search_result run_search(const fast_board *b, int to_move, int last_stone, const search_limits &limits) {
-    const double start = clock_ms();
+    const double start = monotonic_ms();
     search_result result{};
-    threads_ready();
     int threads = limits.threads < 1 ? 1 : limits.threads > MAX_THREADS ? MAX_THREADS : limits.threads;
+    if (!threads_ready())
+        threads = 1;  // no locks for workers: the calling thread searches alone
 
     // Workers of the last search may still be finishing a playout that the
     // clock cut off: the tree is theirs until they are done.
     if (threads_started > 0)
         wait_for_workers();
+    if (threads > 1)
+        threads = start_workers(threads);
     std::memcpy(&root_board, b, sizeof root_board);
     if (search_use_knowledge) {
         // Playouts on the filled-in board, unless the fill-in decides the
@@ -495,8 +679,10 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     root_to_move = to_move;
     root_last_stone = last_stone;
     result.cell = -1;
-    if (root_empties.count == 0)
+    if (root_empties.count == 0) {
+        kept.valid = 0;
         return result;
+    }
 
     search_arena_used = 0;
     if (search_arena_limit > ARENA_NODES || search_arena_limit < 1)
@@ -504,26 +690,48 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     // Each tree's slice holds its root and at least one expansion.
     if (threads > search_arena_limit / (FAST_CELLS + 1))
         threads = search_arena_limit / (FAST_CELLS + 1) < 1 ? 1 : search_arena_limit / (FAST_CELLS + 1);
-    tree_count = threads;
     const int slice = search_arena_limit / threads;
+    int moves[2] = {-1, -1};
+    int since = limits.keep_tree && kept.count == threads && kept.arena_limit == search_arena_limit
+                    ? moves_since_kept(b, to_move, moves)
+                    : -1;
+    // The kept trees hold only the cells their board left empty: they serve
+    // only when this board is that one with the moves since (a stone on a
+    // cell filled in then, or a fill-in that differs, starts afresh).
+    if (since >= 0) {
+        static fast_board expected;
+        std::memcpy(&expected, &kept.searched, sizeof expected);
+        for (int k = 0; k < since; k++) {
+            if (expected.cell[moves[k]] != FAST_EMPTY)
+                since = -1;
+            else
+                expected.cell[moves[k]] = b->cell[moves[k]];
+        }
+        if (since >= 0 && std::memcmp(expected.cell, root_board.cell, sizeof expected.cell) != 0)
+            since = -1;
+    }
+    tree_count = threads;
     for (int i = 0; i < threads; i++) {
         search_tree *t = &trees[i];
-        t->base = i * slice;
-        t->limit = i + 1 == threads ? search_arena_limit : (i + 1) * slice;
-        t->used = t->base;
+        if (since < 0 || !reuse_tree(t, moves, since))
+            fresh_tree(i, threads, slice);
+        result.kept_visits += search_arena[t->root].visits;
         t->full = 0;
         t->done = 0;
-        take_nodes(t, 1);
-        init_node(&search_arena[t->base], -1, 0);
         workers[i].rng = rng_seeded(limits.seed + 0x1000193ULL * static_cast<std::uint64_t>(i));
     }
+    kept.valid = limits.keep_tree;
+    kept.to_move = to_move;
+    kept.count = threads;
+    kept.arena_limit = search_arena_limit;
+    std::memcpy(&kept.board, b, sizeof kept.board);
+    std::memcpy(&kept.searched, &root_board, sizeof kept.searched);
     playouts_begun.store(0);
     playout_budget = limits.playouts;
     search_halt.store(0);
     search_stop.store(0);
 
     if (threads > 1) {
-        start_workers(threads);
         pool_lock_take();
         pool_threads = threads;
         pool_busy = threads - 1;
@@ -535,11 +743,14 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     // The calling thread searches too, and keeps the clock.
     const double limit = static_cast<double>(limits.time_ms);
     double next_progress = PROGRESS_AFTER_MS;
-    bool out_of_time = false;
+    double next_check_ms = EARLY_STOP_EVERY_MS;
+    long own_playouts = 0;
+    bool stop_now = false;
     while (search_once(0)) {
-        const double elapsed = clock_ms() - start;
+        own_playouts++;
+        const double elapsed = monotonic_ms() - start;
         if ((limits.time_ms > 0 && elapsed >= limit) || search_interrupted.load(std::memory_order_relaxed)) {
-            out_of_time = true;
+            stop_now = true;
             break;
         }
         if (limits.progress != nullptr && elapsed >= next_progress) {
@@ -547,12 +758,34 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
             const root_summary now = summarize_roots();
             limits.progress(now.playouts, now.cell, &root_board);
         }
+        // With a budget in one thread, the question is asked at fixed
+        // playouts, so that the search stays repeatable; on the clock, at
+        // fixed times, the remaining playouts estimated from the rate so far.
+        if (!search_use_early_stop)
+            continue;
+        double remaining = -1;
+        if (limits.playouts > 0 && threads == 1) {
+            if (own_playouts % EARLY_STOP_EVERY == 0)
+                remaining = static_cast<double>(limits.playouts - own_playouts);
+        } else if (elapsed >= next_check_ms) {
+            next_check_ms = elapsed + EARLY_STOP_EVERY_MS;
+            const double begun = static_cast<double>(playouts_begun.load(std::memory_order_relaxed));
+            const double by_clock = limits.time_ms > 0 ? begun / elapsed * (limit - elapsed) : -1;
+            const double by_budget = limits.playouts > 0 ? static_cast<double>(limits.playouts) - begun : -1;
+            remaining = by_clock < 0 ? by_budget : by_budget < 0 || by_clock < by_budget ? by_clock : by_budget;
+        }
+        if (remaining >= 0 && best_is_settled(remaining)) {
+            result.stopped_early = 1;
+            stop_now = true;
+            break;
+        }
     }
-    // Out of time, the move is chosen at once: a playout that comes back
-    // later is dropped, so a worker that is not given the processor soon
-    // does not make the move late. Otherwise (budget, proof, full slice) the
-    // workers are about to stop and their last playouts count.
-    if (out_of_time) {
+    // Out of time (or settled, or interrupted), the move is chosen at once:
+    // a playout that comes back later is dropped, so a worker that is not
+    // given the processor soon does not make the move late. Otherwise
+    // (budget, proof) the workers are about to stop and their last playouts
+    // count.
+    if (stop_now) {
         search_stop.store(1);
     } else {
         search_halt.store(1);
@@ -566,7 +799,8 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     result.playouts = summary.playouts;
     result.proven = -summary.proof;
     result.arena_full = summary.full;
-    result.elapsed_ms = static_cast<long>(clock_ms() - start);
+    result.elapsed_ms = static_cast<long>(monotonic_ms() - start);
+    result.time_limit_ms = limits.time_ms;
     return result;
 }
 
@@ -574,13 +808,20 @@ void search_interrupt() { search_interrupted.store(1); }
 
 void search_interrupt_clear() { search_interrupted.store(0); }
 
+void search_forget() {
+    if (threads_started > 0)
+        wait_for_workers();
+    kept.valid = 0;
+}
+
 void reset_search() {
     if (threads_started > 0)
         wait_for_workers();
+    kept.valid = 0;
     search_arena_used = 0;
     search_arena_limit = ARENA_NODES;
     tree_count = 1;
-    trees[0] = search_tree{0, ARENA_NODES, 0, 0, 0};
+    trees[0] = search_tree{0, ARENA_NODES, 0, 0, 0, 0};
     playouts_begun.store(0);
     search_halt.store(0);
     search_stop.store(0);
@@ -590,4 +831,4 @@ int search_threads_started() { return threads_started; }
 
 int search_tree_count() { return tree_count; }
 
-int search_tree_root(int tree) { return tree >= 0 && tree < tree_count ? trees[tree].base : -1; }
+int search_tree_root(int tree) { return tree >= 0 && tree < tree_count ? trees[tree].root : -1; }

@@ -37,7 +37,9 @@ extern int search_arena_used;  // nodes of the last search
 
 // The pieces of knowledge, each of which can be switched off to measure it:
 // immediate wins and blocks (only the winning cell, or only the blocking cell,
-// is searched), the solver (proofs), RAVE and the bridge replies in playouts.
+// is searched), the solver (proofs), RAVE and the bridge replies in playouts;
+// and the early stop: a search ends when the most visited move can no longer
+// be overtaken in what is left of its budget or time.
 extern int search_use_wins;
 extern int search_use_solver;
 extern int search_use_rave;
@@ -49,6 +51,16 @@ extern int search_use_bridges;
 // runs on the filled-in board.
 extern int search_use_knowledge;
 extern unsigned search_knowledge_visits;
+extern int search_use_early_stop;
+
+// The tuned constants of the selection and the expansion (match programs
+// change them to measure): the weight of the exploration term; the child's
+// own visits at which RAVE's weight has fallen to about a half; a leaf is
+// expanded on its visit number expansion_base + empty cells / expansion_step.
+extern double search_exploration;
+extern double search_rave_equivalence;
+extern int search_expansion_base;
+extern int search_expansion_step;
 
 // What one search is allowed.
 struct search_limits {
@@ -60,14 +72,22 @@ struct search_limits {
     // run 200 ms, with the playouts so far and the best cell so far; may be
     // nullptr.
     void (*progress)(long playouts, int best_cell, const fast_board *b);
+    // 1: start from the tree of the last search that kept its tree, when this
+    // position follows from that one's by a stone of the side that was to
+    // move there and maybe the other side's answer; and keep this tree for
+    // the next. 0: a fresh tree, and nothing kept.
+    int keep_tree;
 };
 
 struct search_result {
     int cell;         // the cell to play; -1 when the board is full
     long playouts;    // playouts run
     int proven;       // +1 the side to move wins, -1 it loses, 0 not proven
-    int arena_full;   // the search stopped because the arena was full
+    int arena_full;   // a tree's slice of the arena ran full (the search went on without growing)
     long elapsed_ms;  // time the search took
+    long kept_visits; // visits of the root taken over from the last search
+    int stopped_early;  // the best move could no longer be overtaken
+    long time_limit_ms;  // the time the search was given, 0 for none
 };
 
 // What the roots of trees (their arena indices) say together: the cell to
@@ -80,6 +100,8 @@ struct root_summary {
     long playouts;
     int proof;
     int full;
+    long best_visits;    // the chosen cell's summed visits
+    long second_visits;  // the most summed visits of any other cell not proven lost
 };
 root_summary sum_roots(const int *roots, int count);
 
@@ -93,6 +115,10 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
 // a search that meets it at its start answers after its first playout.
 void search_interrupt();
 void search_interrupt_clear();
+
+// Drops the kept tree: the next search starts afresh (a game taken back or
+// started anew).
+void search_forget();
 
 // Puts the search back to its state before the first search (the worker
 // threads, once started, stay and wait).

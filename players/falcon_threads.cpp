@@ -7,15 +7,29 @@
 #define FALCON_C11_THREADS 1
 #endif
 
+int thread_starts_allowed = -1;  // tests make starts fail on purpose
+
+namespace {
+
+// Whether a test has used up the starts it allows; counts this one.
+bool start_refused() {
+    if (thread_starts_allowed < 0)
+        return false;
+    if (thread_starts_allowed == 0)
+        return true;
+    thread_starts_allowed--;
+    return false;
+}
+
+}  // namespace
+
 #ifdef FALCON_C11_THREADS
 
 #include <threads.h>
 
-#include <ctime>
-
 namespace {
 
-int ready = 0;
+int ready = 0;  // 1 set up, -1 a set-up failed
 mtx_t tree_mutex[MOST_TREES];
 mtx_t pool_mutex;
 cnd_t begin_signal;
@@ -38,26 +52,31 @@ int run_slot(void *slot) {
 
 }  // namespace
 
-void threads_ready() {
-    if (ready)
-        return;
-    ready = 1;
-    for (mtx_t &m : tree_mutex)
-        mtx_init(&m, mtx_plain);
-    mtx_init(&pool_mutex, mtx_plain);
-    cnd_init(&begin_signal);
-    cnd_init(&idle_signal);
+int threads_ready() {
+    if (ready == 0) {
+        bool made = true;
+        for (mtx_t &m : tree_mutex)
+            made = mtx_init(&m, mtx_plain) == thrd_success && made;
+        made = mtx_init(&pool_mutex, mtx_plain) == thrd_success && made;
+        made = cnd_init(&begin_signal) == thrd_success && made;
+        made = cnd_init(&idle_signal) == thrd_success && made;
+        ready = made ? 1 : -1;
+    }
+    return ready == 1;
 }
 
-void thread_start(void (*body)(int), int index) {
-    if (starts_used == MOST_STARTS)
-        return;
-    start_slot *slot = &starts[starts_used++];
+int thread_start(void (*body)(int), int index) {
+    if (ready != 1 || starts_used == MOST_STARTS || start_refused())
+        return 0;
+    start_slot *slot = &starts[starts_used];
     slot->body = body;
     slot->index = index;
     thrd_t thread;
-    if (thrd_create(&thread, run_slot, slot) == thrd_success)
-        thrd_detach(thread);
+    if (thrd_create(&thread, run_slot, slot) != thrd_success)
+        return 0;
+    starts_used++;
+    thrd_detach(thread);
+    return 1;
 }
 
 void tree_lock_take(int tree) { mtx_lock(&tree_mutex[tree]); }
@@ -69,15 +88,8 @@ void pool_signal_begin() { cnd_broadcast(&begin_signal); }
 void pool_wait_idle() { cnd_wait(&idle_signal, &pool_mutex); }
 void pool_signal_idle() { cnd_broadcast(&idle_signal); }
 
-double clock_ms() {
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 #else
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -107,17 +119,33 @@ void wait_holding(std::condition_variable *signal) {
 
 }  // namespace
 
-void threads_ready() {
+int threads_ready() {
     if (pool_mutex != nullptr)
-        return;
+        return 1;
     for (int i = 0; i < MOST_TREES; i++)
         tree_mutex[i] = new (tree_mutex_bytes[i]) std::mutex;
     pool_mutex = new (pool_mutex_bytes) std::mutex;
     begin_signal = new (begin_signal_bytes) std::condition_variable;
     idle_signal = new (idle_signal_bytes) std::condition_variable;
+    return 1;  // C++'s locks and signals report no failure to be made
 }
 
-void thread_start(void (*body)(int), int index) { std::thread(body, index).detach(); }
+int thread_start(void (*body)(int), int index) {
+    if (start_refused())
+        return 0;
+    // Without exceptions a failed start cannot be told apart from a crash;
+    // with them, it is reported like the C11 start's.
+#if defined(__cpp_exceptions)
+    try {
+        std::thread(body, index).detach();
+    } catch (...) {
+        return 0;
+    }
+#else
+    std::thread(body, index).detach();
+#endif
+    return 1;
+}
 
 void tree_lock_take(int tree) { tree_mutex[tree]->lock(); }
 void tree_lock_give(int tree) { tree_mutex[tree]->unlock(); }
@@ -127,9 +155,5 @@ void pool_wait_begin() { wait_holding(begin_signal); }
 void pool_signal_begin() { begin_signal->notify_all(); }
 void pool_wait_idle() { wait_holding(idle_signal); }
 void pool_signal_idle() { idle_signal->notify_all(); }
-
-double clock_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 #endif

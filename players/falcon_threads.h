@@ -7,11 +7,18 @@
 #define HEXGAME_PLAYERS_FALCON_THREADS_H
 
 // Sets the locks and signals up; called before any other operation, as
-// often as liked.
-void threads_ready();
+// often as liked. Returns 1 when they are ready, 0 when one of them could
+// not be made: then no thread may be started (the caller searches alone).
+int threads_ready();
 
-// Starts a thread running body(index) that is never joined.
-void thread_start(void (*body)(int), int index);
+// Starts a thread running body(index) that is never joined. Returns 1 when
+// it runs, 0 when it could not be started (no memory for its stack, too many
+// threads): the caller must not wait for it.
+int thread_start(void (*body)(int), int index);
+
+// For tests: how many more thread starts may succeed before every start
+// fails as if the system refused it; -1 (the default) for no such limit.
+extern int thread_starts_allowed;
 
 // The locks of the search trees, one per tree (0 .. MOST_TREES - 1).
 constexpr int MOST_TREES = 64;
@@ -26,8 +33,5 @@ void pool_wait_begin();
 void pool_signal_begin();
 void pool_wait_idle();
 void pool_signal_idle();
-
-// A clock in milliseconds for the time limit of a move.
-double clock_ms();
 
 #endif

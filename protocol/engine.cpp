@@ -10,6 +10,8 @@
 #include "core/game_course.h"
 #include "core/game_state.h"
 #include "core/options.h"
+#include "players/falcon.h"
+#include "players/falcon_search.h"
 #include "players/lane_walk.h"
 #include "players/roster.h"
 #include "protocol/cells.h"
@@ -82,6 +84,19 @@ bool is_blank(char ch) { return ch == ' '; }
 // The words a command takes, after its name.
 bool arguments_are(const command_line &line, int count) { return line.word_count == count + 1; }
 
+// The controller's clock (time_settings, time_left): the byo-yomi period
+// after main time, and each side's time and stones left as last told.
+// Without them the think time holds.
+struct engine_clock {
+    int set;          // time_settings gave a time limit
+    long byo_ms;      // byo-yomi period
+    int byo_stones;   // stones to play in it
+    int told[3];      // time_left was given for the side
+    long left_ms[3];  // time left of each side
+    int stones[3];    // stones to play in it, 0 in main time
+};
+engine_clock game_clock{};
+
 // Starts a game of size n: everything a fresh run has, and both walks.
 void new_game(int n) {
     reset_game();  // the board, the players' states, the course of moves
@@ -119,6 +134,48 @@ int small_number(const char *text, int *value) {
     if (count == 0)
         return 0;
     *value = number;
+    return 1;
+}
+
+// A number of seconds of a clock: digits, maybe a fraction (milliseconds
+// are kept); at most 6 digits before the point, so that the milliseconds fit
+// a 32-bit long on every platform.
+int clock_seconds(const char *text, long *ms) {
+    long whole = 0;
+    int digits = 0;
+    const char *p = text;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        if (++digits > 6)
+            return 0;  // over eleven days: refused rather than wrapped
+        whole = whole * 10 + (*p - '0');
+    }
+    long fraction = 0;
+    int fraction_digits = 0;
+    if (*p == '.') {
+        for (p++; *p >= '0' && *p <= '9'; p++)
+            if (++fraction_digits <= 3)
+                fraction = fraction * 10 + (*p - '0');
+        for (int d = fraction_digits; d < 3; d++)
+            fraction *= 10;
+    }
+    if (*p != '\0' || digits + fraction_digits == 0)
+        return 0;
+    *ms = whole * 1000 + fraction;
+    return 1;
+}
+
+// A count of stones: digits only, at most 6.
+int stone_count(const char *text, int *count) {
+    int value = 0;
+    int digits = 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p < '0' || *p > '9' || ++digits > 6)
+            return 0;
+        value = value * 10 + (*p - '0');
+    }
+    if (digits == 0)
+        return 0;
+    *count = value;
     return 1;
 }
 
@@ -226,7 +283,17 @@ int do_genmove(const command_line &line) {
     int previous_col = 0;
     int previous_row = 0;
     last_stone_of(opponent_of(side), &previous_col, &previous_row);
+    falcon_time_ms_override = 0;
+    if (game_clock.set && game_clock.told[side]) {
+        int empties = 0;
+        for (int r = 1; r <= board_size; r++)
+            for (int c = 1; c <= board_size; c++)
+                empties += board[r][c] == EMPTY;
+        falcon_time_ms_override = falcon_clock_budget_ms(game_clock.left_ms[side], game_clock.stones[side],
+                                                         game_clock.byo_ms, game_clock.byo_stones, empties);
+    }
     const int placed = engine_player->move(side, previous_col, previous_row);
+    falcon_time_ms_override = 0;
     side_walk[side] = {walk_fresh, walk_advance, walk_lane};
     if (!placed) {
         reply("resign");
@@ -239,6 +306,49 @@ int do_genmove(const command_line &line) {
     return 1;
 }
 
+// time_settings MAIN BYO_YOMI STONES: the time of a game; all zero for none.
+int do_time_settings(const command_line &line) {
+    if (!arguments_are(line, 3))
+        return fail("wrong number of arguments");
+    long main_ms = 0;
+    long byo_ms = 0;
+    int stones = 0;
+    if (!clock_seconds(line.words[1], &main_ms) || !clock_seconds(line.words[2], &byo_ms) ||
+        !stone_count(line.words[3], &stones))
+        return fail("syntax error");
+    game_clock = engine_clock{};
+    // No time at all means no limit (then the think time holds); a byo-yomi
+    // of no stones is no byo-yomi.
+    game_clock.set = main_ms > 0 || (byo_ms > 0 && stones > 0);
+    game_clock.byo_ms = stones > 0 ? byo_ms : 0;
+    game_clock.byo_stones = stones;
+    for (int side = 1; side <= 2; side++) {
+        game_clock.told[side] = game_clock.set;
+        game_clock.left_ms[side] = main_ms > 0 ? main_ms : game_clock.byo_ms;
+        game_clock.stones[side] = main_ms > 0 ? 0 : stones;
+    }
+    return 1;
+}
+
+// time_left COLOUR TIME STONES: the side's clock now (STONES 0 in main time).
+int do_time_left(const command_line &line) {
+    if (!arguments_are(line, 3))
+        return fail("wrong number of arguments");
+    const int side = parse_colour(line.words[1]);
+    if (side == 0)
+        return fail("invalid color");
+    long left_ms = 0;
+    int stones = 0;
+    if (!clock_seconds(line.words[2], &left_ms) || !stone_count(line.words[3], &stones))
+        return fail("syntax error");
+    game_clock.told[side] = 1;
+    game_clock.left_ms[side] = left_ms;
+    game_clock.stones[side] = stones;
+    // A controller that sends time_left without time_settings still has a clock.
+    game_clock.set = 1;
+    return 1;
+}
+
 int do_undo(const command_line &line) {
     if (!arguments_are(line, 0))
         return fail("wrong number of arguments");
@@ -248,6 +358,7 @@ int do_undo(const command_line &line) {
     const course_move &move = course_moves[course_length];
     board[move.row][move.col] = EMPTY;
     side_walk[move.side] = walk_before_move[course_length];
+    search_forget();  // a game taken back starts the next search afresh
     return 1;
 }
 
@@ -314,6 +425,8 @@ const command_entry commands[] = {
     {"showboard", do_showboard},
     {"final_score", do_final_score},
     {"hexgui-analyze_commands", do_analyze_commands},
+    {"time_settings", do_time_settings},
+    {"time_left", do_time_left},
 };
 
 const command_entry *find_command(const char *name) {
@@ -420,6 +533,7 @@ void start_engine_session() {
     if (engine_player == nullptr)
         engine_player = &computer_players[0];
     engine_quit = 0;
+    game_clock = engine_clock{};
     new_game(ENGINE_START_SIZE);
 }
 

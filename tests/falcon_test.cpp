@@ -381,7 +381,8 @@ TEST_F(FalconTest, OneThreadAndASeedRepeatTheGameExactly) {
     EXPECT_TRUE(some_other) << "other seeds never changed the game";
 }
 
-TEST_F(FalconTest, AFullArenaStopsTheSearchWithALegalMove) {
+// A full arena ends the tree's growth, not the search: the budget is spent.
+TEST_F(FalconTest, AFullArenaStopsGrowingAndTheSearchGoesOn) {
     solver_position p;
     p.n = 9;
     p.cells.assign(81, 0);
@@ -391,10 +392,12 @@ TEST_F(FalconTest, AFullArenaStopsTheSearchWithALegalMove) {
     option_threads = 1;
     reset_falcon();
     search_arena_limit = 500;
+    search_use_early_stop = 0;
     ASSERT_EQ(falcon_move(1, 5, 5), 1);
+    search_use_early_stop = 1;
     EXPECT_TRUE(falcon_last_search.arena_full);
     EXPECT_LE(search_arena_used, 500);
-    EXPECT_LT(falcon_last_search.playouts, falcon_level_playouts(4));
+    EXPECT_EQ(falcon_last_search.playouts, falcon_level_playouts(4));
     EXPECT_NE(last_row * 10 + last_col, 55);
     EXPECT_EQ(board[last_row][last_col], 1);
 }
@@ -515,9 +518,9 @@ TEST_F(FalconTest, OnlyTheTopLevelSpreadsOverThreads) {
     }
 }
 
-// A small arena shared by two trees: each stops at its own slice's end, and
-// the search still plays a legal move.
-TEST_F(FalconTest, AFullSliceStopsEveryTree) {
+// A small arena shared by two trees: each stops growing at its own slice's
+// end, and the search spends its budget and plays a legal move.
+TEST_F(FalconTest, AFullSliceStopsTheGrowthOfItsTreeOnly) {
     solver_position p;
     p.n = 9;
     p.cells.assign(81, 0);
@@ -525,14 +528,16 @@ TEST_F(FalconTest, AFullSliceStopsEveryTree) {
     fast_board b;
     fast_copy_game(&b);
     search_arena_limit = 2000;
+    search_use_early_stop = 0;
     search_limits limits{};
-    limits.playouts = 100000;
+    limits.playouts = 20000;
     limits.threads = 2;
     limits.seed = 9;
     const search_result r = run_search(&b, 1, -1, limits);
+    search_use_early_stop = 1;
     EXPECT_EQ(search_tree_count(), 2);
     EXPECT_TRUE(r.arena_full);
-    EXPECT_LT(r.playouts, 100000);
+    EXPECT_EQ(r.playouts, 20000);
     EXPECT_LE(search_arena_used, 2000);
     ASSERT_GE(r.cell, 0);
     EXPECT_EQ(b.cell[r.cell], FAST_EMPTY);

@@ -4,7 +4,9 @@
 // threads wait on is undefined, and glibc's waits forever). Built twice, with
 // C11's threads and with C++'s (HEXGAME_CXX_THREADS, as on Windows and under
 // ThreadSanitizer); CTest's time limit catches a program that hangs.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "players/falcon_threads.h"
 
@@ -23,9 +25,7 @@ int main() {
     thread_start(wait_for_ever, 1);
     thread_start(wait_for_ever, 2);
     // Long enough for both to be waiting on the signal.
-    const double start = clock_ms();
-    while (clock_ms() - start < 200) {
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::puts("returning from main");
     return 0;
 }

@@ -22,7 +22,7 @@ HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "conversations")
 
 COMMANDS = ["protocol_version", "name", "version", "known_command", "list_commands", "quit",
             "boardsize", "clear_board", "play", "genmove", "undo", "showboard", "final_score",
-            "hexgui-analyze_commands"]
+            "hexgui-analyze_commands", "time_settings", "time_left"]
 # The version the build gives the program, from the project's CMakeLists.txt.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")) as f:
     VERSION = re.search(r"project\(hexgame VERSION ([0-9.]+)", f.read()).group(1)
@@ -108,8 +108,19 @@ def errors(c):
                     "undo", "showboard", "final_score", "hexgui-analyze_commands"]:
         c.say(command + " x", err("wrong number of arguments"))
     for line in ["known_command", "known_command a b", "boardsize", "boardsize 5 5 5", "play",
-                 "play b", "play b a1 a2", "genmove", "genmove b w"]:
+                 "play b", "play b a1 a2", "genmove", "genmove b w", "time_settings 60 0",
+                 "time_settings 60 0 0 0", "time_left b 60", "time_left b 60 0 0"]:
         c.say(line, err("wrong number of arguments"))
+    # Clocks: seconds as digits with maybe a fraction, at most six digits
+    # before the point; stones as digits.
+    for line in ["time_settings -1 0 0", "time_settings 1e3 0 0", "time_settings 60 0 x",
+                 "time_settings 1000000 0 0", "time_settings . 0 0", "time_left b 60 -1",
+                 "time_left b 4294967297 0", "time_left b 60 1.5"]:
+        c.say(line, err("syntax error"))
+    c.say("time_left x 60 0", err("invalid color"))
+    c.say("time_settings 999999.999 30 5", ok())
+    c.say("time_left white 0.5 0", ok())
+    c.say("time_settings 0 0 0", ok())
     # Sizes: out of range, not square, not a plain number.
     for line in ["boardsize 2", "boardsize 27", "boardsize 0", "boardsize -5", "boardsize +5",
                  "boardsize 05x", "boardsize 4294967301", "boardsize 100", "boardsize 5 6",

@@ -11,6 +11,7 @@
 #include "core/board.h"
 #include "core/connection.h"
 #include "core/options.h"
+#include "players/falcon.h"
 #include "players/roster.h"
 #include "protocol/cells.h"
 #include "protocol/engine.h"
@@ -410,3 +411,41 @@ TEST_F(Engine, APlayerThatGivesUpResigns) {
 }
 
 }  // namespace
+
+// The controller's clock sets falcon's time per move; undo and a new game
+// drop the tree kept between moves.
+TEST_F(Engine, TheControllersClockAndTheKeptTree) {
+    option_opponent = "falcon";
+    option_level = MAX_LEVEL;
+    option_threads = 1;
+    option_seed_given = 1;
+    option_seed = 4;
+    option_think_ms = 200;
+    start_engine_session();
+    ASSERT_EQ(ask("boardsize 9"), "= \n\n");
+    // No clock: the think time, less what stays in hand.
+    ASSERT_EQ(ask("genmove b").substr(0, 2), "= ");
+    EXPECT_EQ(falcon_last_search.time_limit_ms, falcon_move_ms());
+    // Main time: 3 s over max(10, 80 / 3 = 26) moves, a tenth in hand.
+    ASSERT_EQ(ask("time_settings 600 0 0"), "= \n\n");
+    ASSERT_EQ(ask("time_left w 3 0"), "= \n\n");
+    ASSERT_EQ(ask("genmove w").substr(0, 2), "= ");
+    EXPECT_EQ(falcon_last_search.time_limit_ms, 3000 / 26 - 3000 / 26 / 10);
+    // Black's own clock: 1 s over max(10, 79 / 3 = 26) moves.
+    ASSERT_EQ(ask("time_left b 1 0"), "= \n\n");
+    ASSERT_EQ(ask("genmove b").substr(0, 2), "= ");
+    EXPECT_EQ(falcon_last_search.time_limit_ms, 1000 / 26 - 1000 / 26 / 10);
+    // Byo-yomi: 2 s for 4 stones.
+    ASSERT_EQ(ask("time_left w 2 4"), "= \n\n");
+    ASSERT_EQ(ask("genmove w").substr(0, 2), "= ");
+    EXPECT_EQ(falcon_last_search.time_limit_ms, 500 - 50);
+    EXPECT_GT(falcon_last_search.kept_visits, 0) << "white's tree from its last move";
+    // Undo drops the kept tree.
+    ASSERT_EQ(ask("undo"), "= \n\n");
+    ASSERT_EQ(ask("genmove w").substr(0, 2), "= ");
+    EXPECT_EQ(falcon_last_search.kept_visits, 0);
+    // Without a limit the think time holds again.
+    ASSERT_EQ(ask("time_settings 0 0 0"), "= \n\n");
+    ASSERT_EQ(ask("genmove b").substr(0, 2), "= ");
+    EXPECT_EQ(falcon_last_search.time_limit_ms, falcon_move_ms());
+}
