@@ -136,13 +136,17 @@ void init_node(tree_node *node, int move, int proof) {
 // no search, marked lost: those outside the must-play region lose, and
 // those on inferior cells are never better than the rest, so the node is
 // lost only when the rest are.
-void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_state *k) {
+// At the root a loss is not taken: the search goes on among every move, so
+// that falcon plays the move that resists longest against an opponent who
+// may not see the win.
+void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_state *k, int at_root) {
     node->known = 1;
     int cells[FAST_CELLS];
     int count = 0;
     const int verdict = knowledge_moves(k, b, side, cells, &count);
     if (verdict < 0) {
-        node->proof = 1;
+        if (!at_root)
+            node->proof = 1;
         return;
     }
     unsigned char keep[FAST_CELLS];
@@ -161,7 +165,7 @@ void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_s
             child->proof = -1;
         open += child->proof >= 0;
     }
-    if (open == 0)
+    if (open == 0 && !at_root)
         node->proof = 1;
 }
 
@@ -349,7 +353,7 @@ int search_once(int i) {
             }
             if (search_use_knowledge && search_use_solver && !node->known &&
                 (depth == 0 || node->visits >= search_knowledge_visits)) {
-                apply_knowledge(node, &w->board, side, &w->knowledge);
+                apply_knowledge(node, &w->board, side, &w->knowledge, depth == 0);
                 if (node->proof != 0)
                     continue;
             }
