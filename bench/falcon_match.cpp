@@ -19,7 +19,8 @@
 //       falcon against the plain UCT search at the same playouts: every
 //       opening cell played once with each colour. With a knowledge switched
 //       off (=0), falcon without it.
-//   falcon_match steps [size=9] [playouts=2000] [games=100] [rave=..]...
+//   falcon_match steps [size=9] [playouts=2000] [games=100] [level=1] [think=MS] [fullkvisits=400]
+//                      [rave=..] [knowledge=..] [kvisits=..]...
 //       full falcon against falcon with the switches given, colours and first
 //       move alternating, random first stones.
 //   falcon_match perfect [n4=2000] [n5=1000] [level=N]
@@ -64,15 +65,15 @@ struct contender {
     int level;       // falcon's level
     long playouts;   // falcon's override or the UCT's budget; 0 none
     int threads;     // falcon's threads; 0 default
-    int knobs[4];    // falcon's switches: wins, solver, rave, bridges
+    int knobs[6];    // falcon's switches: wins, solver, rave, bridges, knowledge, its visits
 };
 
 contender falcon_at(int level, int threads = 1) {
-    return contender{"falcon" + std::to_string(level), falcon_move, level, 0, threads, {1, 1, 1, 1}};
+    return contender{"falcon" + std::to_string(level), falcon_move, level, 0, threads, {1, 1, 1, 1, 1, 400}};
 }
-contender kestrel() { return contender{"kestrel", kestrel_move, 0, 0, 0, {1, 1, 1, 1}}; }
-contender random_player() { return contender{"random", random_move, 0, 0, 0, {1, 1, 1, 1}}; }
-contender uct(long playouts) { return contender{"uct", uct_move, 0, playouts, 0, {1, 1, 1, 1}}; }
+contender kestrel() { return contender{"kestrel", kestrel_move, 0, 0, 0, {1, 1, 1, 1, 1, 400}}; }
+contender random_player() { return contender{"random", random_move, 0, 0, 0, {1, 1, 1, 1, 1, 400}}; }
+contender uct(long playouts) { return contender{"uct", uct_move, 0, playouts, 0, {1, 1, 1, 1, 1, 400}}; }
 
 struct game_result {
     int winner = 0;        // side, 0 when a seat gave up... the other side
@@ -92,6 +93,8 @@ void prepare(const contender &c) {
         search_use_solver = c.knobs[1];
         search_use_rave = c.knobs[2];
         search_use_bridges = c.knobs[3];
+        search_use_knowledge = c.knobs[4];
+        search_knowledge_visits = static_cast<unsigned>(c.knobs[5]);
     } else if (c.move == uct_move) {
         uct_playouts = c.playouts;
     }
@@ -160,6 +163,8 @@ void read_knobs(int argc, char **argv, int *knobs) {
     knobs[1] = arg_int(argc, argv, "solver", 1);
     knobs[2] = arg_int(argc, argv, "rave", 1);
     knobs[3] = arg_int(argc, argv, "bridges", 1);
+    knobs[4] = arg_int(argc, argv, "knowledge", 1);
+    knobs[5] = arg_int(argc, argv, "kvisits", 400);
 }
 
 int run_weak(int argc, char **argv) {
@@ -295,10 +300,16 @@ int run_steps(int argc, char **argv) {
     const int n = arg_int(argc, argv, "size", 9);
     const long playouts = arg_int(argc, argv, "playouts", 2000);
     const int games = arg_int(argc, argv, "games", 100);
-    contender full = falcon_at(1);
+    // With level=6 and playouts=0 both sides search to the same clock
+    // (think=MS a move), one thread each.
+    contender full = falcon_at(arg_int(argc, argv, "level", 1), 1);
     full.playouts = playouts;
+    option_think_ms = arg_int(argc, argv, "think", 0);
+    full.knobs[5] = arg_int(argc, argv, "fullkvisits", 400);
     contender less = full;
     read_knobs(argc, argv, less.knobs);
+    long moves[2] = {0, 0};
+    long spent[2] = {0, 0};
     std::mt19937 gen(99);
     int won = 0;
     for (int g = 0; g < games; g++) {
@@ -310,9 +321,15 @@ int run_steps(int argc, char **argv) {
         const int cell = static_cast<int>((g / 2 * 7919) % (n * n));
         const game_result r = play(n, by_side, 1, static_cast<unsigned>(5000 + g), (cell / n + 1) * 100 + cell % n + 1);
         won += r.winner == fside;
+        moves[0] += r.searches[fside];
+        spent[0] += r.playouts[fside];
+        moves[1] += r.searches[3 - fside];
+        spent[1] += r.playouts[3 - fside];
     }
-    std::printf("steps size %d playouts %ld: full falcon won %d of %d against wins=%d solver=%d rave=%d bridges=%d\n", n,
-                playouts, won, games, less.knobs[0], less.knobs[1], less.knobs[2], less.knobs[3]);
+    std::printf("steps size %d playouts %ld: full falcon won %d of %d against wins=%d solver=%d rave=%d bridges=%d "
+                "knowledge=%d kvisits=%d; playouts a move %ld against %ld\n",
+                n, playouts, won, games, less.knobs[0], less.knobs[1], less.knobs[2], less.knobs[3], less.knobs[4],
+                less.knobs[5], moves[0] ? spent[0] / moves[0] : 0, moves[1] ? spent[1] / moves[1] : 0);
     return 0;
 }
 

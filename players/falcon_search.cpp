@@ -6,6 +6,8 @@
 
 #include "console/terminal.h"
 #include "core/options.h"
+#include "players/falcon_inferior.h"
+#include "players/falcon_knowledge.h"
 #include "players/falcon_threads.h"
 
 tree_node search_arena[ARENA_NODES];   // the tree of the current search
@@ -16,6 +18,8 @@ int search_use_wins = 1;     // immediate wins and blocks
 int search_use_solver = 1;   // proven positions
 int search_use_rave = 1;     // all-moves-as-first statistics
 int search_use_bridges = 1;  // bridge replies in the playouts
+int search_use_knowledge = 1;               // virtual connections and inferior cells
+unsigned search_knowledge_visits = 400;     // visits of a node before its analysis
 int search_use_early_stop = 1;  // stop when the best move cannot be overtaken
 
 double search_exploration = 0.1;       // weight of the exploration term (tuned by matches)
@@ -41,6 +45,7 @@ struct search_worker {
     int playout_side;  // the side to move where the playout starts
     int playout_last;  // the stone placed just before it
     std::uint64_t rng;
+    knowledge_state knowledge;
 };
 search_worker workers[MAX_THREADS];
 
@@ -82,6 +87,7 @@ struct kept_trees {
     int count;        // trees
     int arena_limit;  // search_arena_limit then
     fast_board board;
+    fast_board searched;  // the board its trees searched: board, maybe filled in
 };
 kept_trees kept{};
 
@@ -119,6 +125,45 @@ void init_node(tree_node *node, int move, int proof) {
     node->wins = 0;
     node->rave_visits = 0;
     node->rave_wins = 0;
+    node->known = 0;
+}
+
+// What the analysis of the position b, with side to play, teaches the
+// expanded node: a win (the key child won), a loss, or children that need
+// no search, marked lost: those outside the must-play region lose, and
+// those on inferior cells are never better than the rest, so the node is
+// lost only when the rest are.
+// At the root a loss is not taken: the search goes on among every move, so
+// that falcon plays the move that resists longest against an opponent who
+// may not see the win.
+void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_state *k, int at_root) {
+    node->known = 1;
+    int cells[FAST_CELLS];
+    int count = 0;
+    const int verdict = knowledge_moves(k, b, side, cells, &count);
+    if (verdict < 0) {
+        if (!at_root)
+            node->proof = 1;
+        return;
+    }
+    unsigned char keep[FAST_CELLS];
+    std::memset(keep, 0, sizeof keep);
+    for (int i = 0; i < count; i++)
+        keep[cells[i]] = 1;
+    int open = 0;
+    for (int c = 0; c < node->child_count; c++) {
+        tree_node *child = &search_arena[node->first_child + c];
+        if (verdict > 0 && keep[child->move]) {
+            child->proof = 1;
+            node->proof = -1;
+            return;
+        }
+        if (child->proof == 0 && !keep[child->move])
+            child->proof = -1;
+        open += child->proof >= 0;
+    }
+    if (open == 0 && !at_root)
+        node->proof = 1;
 }
 
 // Gives the node of tree t its children for the position b with side to
@@ -302,6 +347,12 @@ int search_once(int i) {
                     continue;  // proven by its children: handled above
                 if (node->child_count == 0)
                     break;
+            }
+            if (search_use_knowledge && search_use_solver && !node->known &&
+                (depth == 0 || node->visits >= search_knowledge_visits)) {
+                apply_knowledge(node, &w->board, side, &w->knowledge, depth == 0);
+                if (node->proof != 0)
+                    continue;
             }
             const int child = select_child(node);
             if (child < 0) {
@@ -621,6 +672,15 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     if (threads > 1)
         threads = start_workers(threads);
     std::memcpy(&root_board, b, sizeof root_board);
+    if (search_use_knowledge) {
+        // Playouts on the filled-in board, unless the fill-in decides the
+        // game: then the real board is searched, where its proof is made.
+        static fast_board filled;
+        std::memcpy(&filled, b, sizeof filled);
+        inferior_fill(&filled);
+        if (!fast_has_won(&filled, 1) && !fast_has_won(&filled, 2))
+            std::memcpy(&root_board, &filled, sizeof root_board);
+    }
     empty_cells_of(&root_board, &root_empties);
     root_to_move = to_move;
     root_last_stone = last_stone;
@@ -638,9 +698,24 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
         threads = search_arena_limit / (FAST_CELLS + 1) < 1 ? 1 : search_arena_limit / (FAST_CELLS + 1);
     const int slice = search_arena_limit / threads;
     int moves[2] = {-1, -1};
-    const int since = limits.keep_tree && kept.count == threads && kept.arena_limit == search_arena_limit
-                          ? moves_since_kept(b, to_move, moves)
-                          : -1;
+    int since = limits.keep_tree && kept.count == threads && kept.arena_limit == search_arena_limit
+                    ? moves_since_kept(b, to_move, moves)
+                    : -1;
+    // The kept trees hold only the cells their board left empty: they serve
+    // only when this board is that one with the moves since (a stone on a
+    // cell filled in then, or a fill-in that differs, starts afresh).
+    if (since >= 0) {
+        static fast_board expected;
+        std::memcpy(&expected, &kept.searched, sizeof expected);
+        for (int k = 0; k < since; k++) {
+            if (expected.cell[moves[k]] != FAST_EMPTY)
+                since = -1;
+            else
+                expected.cell[moves[k]] = b->cell[moves[k]];
+        }
+        if (since >= 0 && std::memcmp(expected.cell, root_board.cell, sizeof expected.cell) != 0)
+            since = -1;
+    }
     tree_count = threads;
     for (int i = 0; i < threads; i++) {
         search_tree *t = &trees[i];
@@ -656,6 +731,7 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     kept.count = threads;
     kept.arena_limit = search_arena_limit;
     std::memcpy(&kept.board, b, sizeof kept.board);
+    std::memcpy(&kept.searched, &root_board, sizeof kept.searched);
     playouts_begun.store(0);
     playout_budget = limits.playouts;
     search_halt.store(0);

@@ -20,6 +20,7 @@ struct tree_node {
     unsigned short child_count;  // 0 before expansion
     short move;                  // the cell played; -1 for the root
     signed char proof;           // +1 the mover wins, -1 the mover loses, 0 not proven
+    unsigned char known;         // the knowledge has looked at this position
     unsigned visits;             // playouts through this node (those under way included)
     unsigned wins;               // of them, won by the mover
     unsigned rave_visits;        // playouts below the parent in which the mover took this cell
@@ -44,6 +45,13 @@ extern int search_use_wins;
 extern int search_use_solver;
 extern int search_use_rave;
 extern int search_use_bridges;
+// Hex knowledge (players/falcon_knowledge.h): at the root, and at a node
+// once it has search_knowledge_visits visits, the position is analysed: a
+// proof ends its search, and moves outside the must-play region or on
+// inferior cells are taken out. The root is filled in, so every playout
+// runs on the filled-in board.
+extern int search_use_knowledge;
+extern unsigned search_knowledge_visits;
 extern int search_use_early_stop;
 
 // The tuned constants of the selection and the expansion (match programs

@@ -15,6 +15,7 @@
 #include "core/options.h"
 #include "players/falcon.h"
 #include "players/falcon_board.h"
+#include "players/falcon_inferior.h"
 #include "players/falcon_search.h"
 #include "players/falcon_threads.h"
 
@@ -27,6 +28,7 @@ protected:
         reset_falcon();
     }
     void TearDown() override {
+        search_use_knowledge = 1;
         thread_starts_allowed = -1;
         search_use_early_stop = 1;
         search_interrupt_clear();
@@ -107,6 +109,9 @@ search_limits budget(long playouts, std::uint64_t seed, int keep) {
 // playout, which cannot grow the tree (the expansion is out of reach), adds
 // one visit along one line and changes nothing else.
 TEST_F(FalconTreeTest, TheNextSearchStartsFromTheSubtreeOfTheTwoMoves) {
+    // The analysis at the root would prove or prune children on the next
+    // search's first playout: this test watches the tree alone.
+    search_use_knowledge = 0;
     for (int arena : {ARENA_NODES, 60000}) {
         SCOPED_TRACE("arena of " + std::to_string(arena) + " nodes");
         reset_search();
@@ -246,6 +251,9 @@ TEST_F(FalconTreeTest, OnlyAPositionThatFollowsFromTheKeptOneReusesIt) {
 // with a stone at the left of the middle row has moves that make two winning
 // cells; side 2 blocks one, and side 1 must still find the other.
 TEST_F(FalconTreeTest, AKeptReplyWithoutATreeStillGetsAMove) {
+    // The case needs a reply born lost with no tree; the analysis prunes
+    // the root before such a reply is made.
+    search_use_knowledge = 0;
     search_use_early_stop = 0;
     fast_board b = board_with(3, {});
     b.cell[fast_cell(&b, 1, 2)] = 1;
@@ -276,6 +284,68 @@ TEST_F(FalconTreeTest, AKeptReplyWithoutATreeStillGetsAMove) {
     b.cell[next.cell] = 1;
     EXPECT_TRUE(fast_has_won(&b, 1));
     EXPECT_EQ(next.proven, 1);
+}
+
+// With the analysis on, the root is filled in and the kept tree holds only
+// the cells left empty then: when the two moves since make the fill-in give
+// away more cells, the next search starts afresh (on the kept tree it would
+// play on them); without the analysis the same tree is kept.
+TEST_F(FalconTreeTest, AFillInThatChangedStartsAFreshTree) {
+    search_use_early_stop = 0;
+    const int n = 7;
+    fast_board b = board_with(n, {});
+    // O around (row 3, column 3, from 0) at up-left, up and right: an O
+    // stone down-right of it leaves it dead.
+    b.cell[fast_cell(&b, 3, 3)] = 1;
+    b.cell[fast_cell(&b, 4, 3)] = 1;
+    b.cell[fast_cell(&b, 5, 4)] = 1;
+    b.cell[fast_cell(&b, 4, 5)] = 2;
+    b.cell[fast_cell(&b, 3, 4)] = 2;
+    b.cell[fast_cell(&b, 5, 2)] = 2;
+    fast_board root = b;
+    inferior_fill(&root);
+    for (int knowledge = 1; knowledge >= 0; knowledge--) {
+        SCOPED_TRACE(knowledge ? "with the analysis" : "without it");
+        search_use_knowledge = knowledge;
+        reset_search();
+        fast_board s = b;
+        const search_result first = run_search(&s, 2, -1, budget(20000, 4, 1));
+        ASSERT_EQ(0, first.proven) << "the case needs a position not proven at once";
+        // A move and an answer in the tree after which the fill-in gives
+        // away a cell it left empty before.
+        int move = -1;
+        int answer = -1;
+        const tree_node *r = &search_arena[search_tree_root(0)];
+        for (int c = 0; c < r->child_count && answer < 0; c++) {
+            const tree_node *m = &search_arena[r->first_child + c];
+            for (int k = 0; k < m->child_count && answer < 0; k++) {
+                const tree_node *a = &search_arena[m->first_child + k];
+                if (a->child_count == 0 || a->proof != 0)
+                    continue;
+                fast_board after = b;
+                after.cell[m->move] = 2;
+                after.cell[a->move] = 1;
+                inferior_fill(&after);
+                for (int cell = 0; cell < FAST_CELLS; cell++)
+                    if (cell != m->move && cell != a->move && root.cell[cell] == FAST_EMPTY &&
+                        after.cell[cell] != FAST_EMPTY) {
+                        move = m->move;
+                        answer = a->move;
+                    }
+            }
+        }
+        ASSERT_GE(answer, 0) << "no such answer was searched";
+        s.cell[move] = 2;
+        s.cell[answer] = 1;
+        const search_result next = run_search(&s, 2, answer, budget(2000, 5, 1));
+        ASSERT_GE(next.cell, 0);
+        EXPECT_EQ(FAST_EMPTY, s.cell[next.cell]);
+        if (knowledge) {
+            EXPECT_EQ(0, next.kept_visits);
+        } else {
+            EXPECT_GT(next.kept_visits, 0);
+        }
+    }
 }
 
 // The player keeps its tree from move to move of a game, and reset drops it.

@@ -1,0 +1,356 @@
+#include "players/falcon_vc.h"
+
+#include <cstring>
+
+namespace {
+
+bool disjoint(const vc_state *s, const vc_set *x, const vc_set *y) {
+    for (int w = 0; w < s->words; w++)
+        if (x->bit[w] & y->bit[w])
+            return false;
+    return true;
+}
+
+bool subset(const vc_state *s, const vc_set *x, const vc_set *y) {  // x within y
+    for (int w = 0; w < s->words; w++)
+        if (x->bit[w] & ~y->bit[w])
+            return false;
+    return true;
+}
+
+bool empty_set(const vc_state *s, const vc_set *x) {
+    for (int w = 0; w < s->words; w++)
+        if (x->bit[w])
+            return false;
+    return true;
+}
+
+void unite(const vc_state *s, vc_set *into, const vc_set *x, const vc_set *y) {
+    for (int w = 0; w < s->words; w++)
+        into->bit[w] = x->bit[w] | y->bit[w];
+}
+
+bool is_group(const vc_state *s, int node) { return s->node_cell[node] < 0; }
+
+// The pair's slot (created when asked); nullptr when the table is full.
+vc_pair *pair_of(vc_state *s, int a, int b, bool create) {
+    if (a > b) {
+        const int t = a;
+        a = b;
+        b = t;
+    }
+    const int key = a * VC_MAX_NODES + b + 1;
+    unsigned h = static_cast<unsigned>(key) * 2654435761u;
+    for (int probe = 0; probe < VC_TABLE; probe++) {
+        vc_pair *p = &s->table[(h + static_cast<unsigned>(probe)) & (VC_TABLE - 1)];
+        if (p->key == key)
+            return p;
+        if (p->key == 0) {
+            if (!create)
+                return nullptr;
+            p->key = key;
+            p->fulls = p->semis = -1;
+            p->full_count = p->semi_count = 0;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+int new_connection(vc_state *s, int a, int b, int key, const vc_set *carrier) {
+    if (s->connection_count >= VC_MAX_CONNECTIONS) {
+        s->overflow = 1;
+        return -1;
+    }
+    const int i = s->connection_count++;
+    vc_connection *c = &s->connections[i];
+    c->a = a < b ? a : b;
+    c->b = a < b ? b : a;
+    c->key = key;
+    c->next = -1;
+    c->next_at[0] = c->next_at[1] = -1;
+    c->carrier = *carrier;
+    return i;
+}
+
+void add_full(vc_state *s, int a, int b, const vc_set *carrier) {
+    vc_pair *p = pair_of(s, a, b, true);
+    if (p == nullptr) {
+        s->overflow = 1;
+        return;
+    }
+    for (int i = p->fulls; i >= 0; i = s->connections[i].next) {
+        s->work += s->words;
+        if (subset(s, &s->connections[i].carrier, carrier))
+            return;  // a full as good or better is known
+    }
+    if (p->full_count >= VC_MAX_FULLS) {
+        s->overflow = 1;
+        return;
+    }
+    const int i = new_connection(s, a, b, -1, carrier);
+    if (i < 0)
+        return;
+    vc_connection *c = &s->connections[i];
+    c->next = p->fulls;
+    p->fulls = i;
+    p->full_count++;
+    c->next_at[0] = s->first_full[c->a];
+    s->first_full[c->a] = i;
+    c->next_at[1] = s->first_full[c->b];
+    s->first_full[c->b] = i;
+    s->queue[s->queue_tail++] = i;
+}
+
+// The OR rule on the pair's semis after semi i joined them: two with
+// disjoint carriers, then a greedy run that narrows the common cells.
+void or_rule(vc_state *s, vc_pair *p, int i) {
+    const vc_connection *fresh = &s->connections[i];
+    const int a = fresh->a;
+    const int b = fresh->b;
+    for (int j = p->semis; j >= 0; j = s->connections[j].next) {
+        if (j == i)
+            continue;
+        s->work += s->words;
+        if (disjoint(s, &fresh->carrier, &s->connections[j].carrier)) {
+            vc_set both;
+            unite(s, &both, &fresh->carrier, &s->connections[j].carrier);
+            add_full(s, a, b, &both);
+            return;
+        }
+    }
+    vc_set common = fresh->carrier;
+    vc_set all = fresh->carrier;
+    for (int j = p->semis; j >= 0; j = s->connections[j].next) {
+        if (j == i)
+            continue;
+        const vc_set *other = &s->connections[j].carrier;
+        vc_set narrowed;
+        bool smaller = false;
+        for (int w = 0; w < s->words; w++) {
+            narrowed.bit[w] = common.bit[w] & other->bit[w];
+            smaller = smaller || narrowed.bit[w] != common.bit[w];
+        }
+        s->work += s->words;
+        if (!smaller)
+            continue;
+        common = narrowed;
+        unite(s, &all, &all, other);
+        if (empty_set(s, &common)) {
+            add_full(s, a, b, &all);
+            return;
+        }
+    }
+}
+
+void add_semi(vc_state *s, int a, int b, int key, const vc_set *carrier) {
+    vc_pair *p = pair_of(s, a, b, true);
+    if (p == nullptr) {
+        s->overflow = 1;
+        return;
+    }
+    for (int i = p->fulls; i >= 0; i = s->connections[i].next) {
+        s->work += s->words;
+        if (subset(s, &s->connections[i].carrier, carrier))
+            return;  // the full already does better
+    }
+    for (int i = p->semis; i >= 0; i = s->connections[i].next) {
+        s->work += s->words;
+        if (subset(s, &s->connections[i].carrier, carrier))
+            return;
+    }
+    if (p->semi_count >= VC_MAX_SEMIS) {
+        s->overflow = 1;
+        return;
+    }
+    const int i = new_connection(s, a, b, key, carrier);
+    if (i < 0)
+        return;
+    s->connections[i].next = p->semis;
+    p->semis = i;
+    p->semi_count++;
+    or_rule(s, p, i);
+}
+
+// The AND rule for the full c (from x to z) with every full at z.
+void and_rule(vc_state *s, int c, int x, int z) {
+    const int x_cell = s->node_cell[x];
+    const int z_cell = s->node_cell[z];
+    for (int j = s->first_full[z]; j >= 0;) {
+        const vc_connection *other = &s->connections[j];
+        const int next = other->next_at[other->a == z ? 0 : 1];
+        const int y = other->a == z ? other->b : other->a;
+        const vc_connection *first = &s->connections[c];
+        s->work += 1 + s->words;
+        // Connections between two empty cells are the adjacent ones only.
+        if (j != c && y != x && (is_group(s, x) || is_group(s, y)) &&
+            disjoint(s, &first->carrier, &other->carrier) &&
+            (x_cell < 0 || !vc_has(&other->carrier, x_cell)) &&
+            (s->node_cell[y] < 0 || !vc_has(&first->carrier, s->node_cell[y]))) {
+            vc_set both;
+            unite(s, &both, &first->carrier, &other->carrier);
+            if (z_cell < 0) {
+                add_full(s, x, y, &both);
+            } else {
+                vc_add(&both, z_cell);
+                add_semi(s, x, y, z_cell, &both);  // z_cell here is a bit number
+            }
+        }
+        if (s->work > VC_MAX_WORK) {
+            s->overflow = 1;
+            return;
+        }
+        j = next;
+    }
+}
+
+}  // namespace
+
+int vc_between(vc_state *s, int node_a, int node_b) {
+    if (node_a < 0 || node_b < 0 || node_a == node_b)
+        return node_a >= 0 && node_a == node_b ? 1 : 0;
+    const vc_pair *p = pair_of(s, node_a, node_b, false);
+    if (p == nullptr)
+        return 0;
+    return p->fulls >= 0 ? 1 : p->semis >= 0 ? 2 : 0;
+}
+
+int vc_cells(const fast_board *b, const vc_set *s, int *cells) {
+    int count = 0;
+    const int bits = b->size * b->size;
+    for (int i = 0; i < bits; i++)
+        if (vc_has(s, i))
+            cells[count++] = vc_cell_of(b, i);
+    return count;
+}
+
+void vc_compute(vc_state *s, const fast_board *b, int side, vc_result *r) {
+    const int n = b->size;
+    s->side = side;
+    s->size = n;
+    s->words = (n * n + 63) / 64;
+    s->connection_count = 0;
+    s->queue_head = s->queue_tail = 0;
+    s->work = 0;
+    s->overflow = 0;
+    std::memset(s->table, 0, sizeof s->table);
+    std::memset(r, 0, sizeof *r);
+    r->key = -1;
+    if (fast_has_won(b, side)) {
+        r->full = 1;
+        return;
+    }
+
+    // Nodes: 0 the home edge (left for side 1, top for side 2), 1 the goal
+    // edge, then the side's chains not touching an edge, then empty cells.
+    // node_cell holds an empty cell's bit number (its carrier bit).
+    for (int c = 0; c < FAST_CELLS; c++)
+        s->node_of[c] = -1;
+    s->edge_node[0] = 0;
+    s->edge_node[1] = 1;
+    s->node_cell[0] = s->node_cell[1] = -1;
+    s->node_count = 2;
+    for (int i = 1; i <= n; i++) {
+        if (side == 1) {
+            s->node_of[fast_cell(b, 0, i)] = 0;
+            s->node_of[fast_cell(b, n + 1, i)] = 1;
+        } else {
+            s->node_of[fast_cell(b, i, 0)] = 0;
+            s->node_of[fast_cell(b, i, n + 1)] = 1;
+        }
+    }
+    int stack[FAST_CELLS];
+    int chain[FAST_CELLS];
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int start = fast_cell(b, col, row);
+            if (b->cell[start] != side || s->node_of[start] >= 0)
+                continue;
+            // The chain, and the edge it touches, if any.
+            int length = 0;
+            int top = 0;
+            int edge = -1;
+            stack[top++] = start;
+            s->node_of[start] = -2;
+            while (top > 0) {
+                const int cell = stack[--top];
+                chain[length++] = cell;
+                for (int d = 0; d < 6; d++) {
+                    const int next = cell + b->ring[d];
+                    if (b->cell[next] == side && s->node_of[next] == -1) {
+                        s->node_of[next] = -2;
+                        stack[top++] = next;
+                    } else if (b->cell[next] == (side | FAST_EDGE)) {
+                        edge = s->node_of[next];
+                    }
+                }
+            }
+            int node = edge;
+            if (node < 0) {
+                node = s->node_count++;
+                s->node_cell[node] = -1;
+            }
+            for (int k = 0; k < length; k++)
+                s->node_of[chain[k]] = node;
+        }
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(b, col, row);
+            if (b->cell[cell] != FAST_EMPTY)
+                continue;
+            const int node = s->node_count++;
+            s->node_of[cell] = node;
+            s->node_cell[node] = vc_bit_of(b, cell);
+        }
+    for (int i = 0; i < s->node_count; i++)
+        s->first_full[i] = -1;
+
+    // Base fulls: an empty cell and each node it touches.
+    vc_set none;
+    std::memset(&none, 0, sizeof none);
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(b, col, row);
+            if (b->cell[cell] != FAST_EMPTY)
+                continue;
+            for (int d = 0; d < 6; d++) {
+                const int next = cell + b->ring[d];
+                const int other = s->node_of[next];
+                if (other < 0 || (b->cell[next] == FAST_EMPTY && next < cell))
+                    continue;
+                add_full(s, s->node_of[cell], other, &none);
+            }
+        }
+
+    // Each full meets every full at either end.
+    while (s->queue_head < s->queue_tail && s->work <= VC_MAX_WORK) {
+        const int c = s->queue[s->queue_head++];
+        const int a = s->connections[c].a;
+        const int bnode = s->connections[c].b;
+        and_rule(s, c, a, bnode);
+        and_rule(s, c, bnode, a);
+    }
+    if (s->queue_head < s->queue_tail)
+        s->overflow = 1;
+
+    const vc_pair *p = pair_of(s, 0, 1, false);
+    if (p == nullptr)
+        return;
+    if (p->fulls >= 0) {
+        r->full = 1;
+        r->full_carrier = s->connections[p->fulls].carrier;
+        return;
+    }
+    if (p->semis < 0)
+        return;
+    r->semi = 1;
+    const vc_connection *first = &s->connections[p->semis];
+    r->key = vc_cell_of(b, first->key);
+    r->semi_carrier = first->carrier;
+    r->must_play = first->carrier;
+    for (int i = p->semis; i >= 0; i = s->connections[i].next) {
+        r->semi_count++;
+        for (int w = 0; w < s->words; w++)
+            r->must_play.bit[w] &= s->connections[i].carrier.bit[w];
+    }
+}

@@ -1,0 +1,393 @@
+// falcon's knowledge of Hex judged by the exhaustive solver
+// (tests/support/hex_solver.h): every connection H-search claims, every
+// must-play region, every fill-in and every verdict of the analysis at a
+// tree node, on every position of 3 x 3 and on samples of 4 x 4 and 5 x 5.
+// A claim the solver contradicts is a fault that would make the search
+// prove a lost position won.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "players/falcon_board.h"
+#include "players/falcon_inferior.h"
+#include "players/falcon_knowledge.h"
+#include "players/falcon_vc.h"
+#include "tests/support/hex_solver.h"
+
+namespace {
+
+vc_state vc;  // large: one for the whole program
+knowledge_state knowledge;
+
+fast_board board_of(const solver_position &p) {
+    fast_board b;
+    fast_setup(&b, p.n);
+    for (int i = 0; i < p.n * p.n; i++)
+        b.cell[fast_cell(&b, i % p.n + 1, i / p.n + 1)] = static_cast<unsigned char>(p.cells[i]);
+    return b;
+}
+
+solver_position position_of(const fast_board &b) {
+    solver_position p;
+    p.n = b.size;
+    for (int r = 1; r <= b.size; r++)
+        for (int c = 1; c <= b.size; c++)
+            p.cells.push_back(b.cell[fast_cell(&b, c, r)]);
+    return p;
+}
+
+// The solver's index of a board cell, and back.
+int index_of(const fast_board &b, int cell) { return (fast_row(&b, cell) - 1) * b.size + fast_col(&b, cell) - 1; }
+int cell_at(const fast_board &b, int row, int col) { return fast_cell(&b, col + 1, row + 1); }
+
+// Who wins the position with to_move to play (a finished position included).
+// The solver's table is emptied now and then to bound its memory.
+int winner(const solver_position &p, int to_move) {
+    static long asked = 0;
+    if (++asked % 50000 == 0)
+        solver_forget();
+    if (solver_connected(p, 1))
+        return 1;
+    if (solver_connected(p, 2))
+        return 2;
+    return solver_side_wins(p, to_move) ? to_move : 3 - to_move;
+}
+
+bool finished(const solver_position &p) { return solver_connected(p, 1) || solver_connected(p, 2); }
+
+std::string text_of(const solver_position &p) {
+    std::string s;
+    for (int i = 0; i < p.n * p.n; i++) {
+        s += ".OX"[p.cells[i]];
+        if (i % p.n == p.n - 1)
+            s += '/';
+    }
+    return s;
+}
+
+// Every position of 3 x 3, then random positions of 4 x 4 and 5 x 5 (any
+// number of stones of either side; the 5 x 5 ones with enough stones to
+// solve fast), none of them finished.
+std::vector<solver_position> positions_to_check(int samples4, int samples5) {
+    std::vector<solver_position> all;
+    for (int code = 0; code < 19683; code++) {
+        solver_position p;
+        p.n = 3;
+        for (int i = 0, c = code; i < 9; i++, c /= 3)
+            p.cells.push_back(c % 3);
+        if (!finished(p))
+            all.push_back(p);
+    }
+    std::mt19937 gen(24);
+    for (int n = 4; n <= 5; n++) {
+        const int wanted = n == 4 ? samples4 : samples5;
+        for (int made = 0; made < wanted;) {
+            solver_position p;
+            p.n = n;
+            p.cells.assign(static_cast<std::size_t>(n * n), 0);
+            const int low = n == 4 ? 6 : 15;
+            const int stones = low + static_cast<int>(gen() % static_cast<unsigned>(n * n - 2 - low));
+            std::vector<int> order(static_cast<std::size_t>(n * n));
+            for (int i = 0; i < n * n; i++)
+                order[i] = i;
+            std::shuffle(order.begin(), order.end(), gen);
+            for (int i = 0; i < stones; i++)
+                p.cells[order[i]] = 1 + static_cast<int>(gen() % 2);
+            if (finished(p))
+                continue;
+            all.push_back(p);
+            made++;
+        }
+    }
+    return all;
+}
+
+const std::vector<solver_position> &checked_positions() {
+    static const std::vector<solver_position> all = positions_to_check(3000, 100);
+    return all;
+}
+
+struct connection_case {
+    const char *what;
+    std::vector<std::string> rows;
+    int from_row, from_col;  // a stone, or -1 for the side's goal edge
+    int to_row, to_col;      // a stone, or -1 for the side's goal edge
+    int expected;            // 1 a full, 2 a semi only, 0 neither
+};
+
+TEST(FalconVc, BridgesAndEdgeTemplatesComeOutAsConnections) {
+    // X is side 2 (top and bottom); the goal edge is the bottom.
+    const std::vector<std::string> ziggurat = {"OOOOO", "OOOOO", "X.OOO", "...OO", "....O"};
+    const connection_case cases[] = {
+        {"bridge", {"OOOO", "OX.O", "O..X", "OOOO"}, 1, 1, 2, 3, 1},
+        {"bridge with one cell taken", {"OOOO", "OXOO", "O..X", "OOOO"}, 1, 1, 2, 3, 2},
+        {"bridge with both cells taken", {"OOOO", "OXOO", "OOOX", "OOOO"}, 1, 1, 2, 3, 0},
+        {"bridge to the edge", {"OOOO", "OOOO", "OXOO", "O..O"}, 2, 1, -1, -1, 1},
+        {"bridge to the edge, one cell taken", {"OOOO", "OOOO", "OXOO", "OO.O"}, 2, 1, -1, -1, 2},
+        {"bridge to the edge, both taken", {"OOOO", "OOOO", "OXOO", "OOOO"}, 2, 1, -1, -1, 0},
+        {"ziggurat", ziggurat, 2, 0, -1, -1, 1},
+    };
+    for (const connection_case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const fast_board b = board_of(position_from_rows(k.rows));
+        vc_result r;
+        vc_compute(&vc, &b, 2, &r);
+        auto node = [&](int row, int col) {
+            return row < 0 ? vc.edge_node[1] : vc.node_of[cell_at(b, row, col)];
+        };
+        EXPECT_EQ(k.expected, vc_between(&vc, node(k.from_row, k.from_col), node(k.to_row, k.to_col)));
+    }
+    // The ziggurat needs each of its eight cells: with any one taken, no full.
+    solver_position p = position_from_rows(ziggurat);
+    int carrier_cells = 0;
+    for (int i = 0; i < 25; i++) {
+        if (p.cells[i] != 0)
+            continue;
+        carrier_cells++;
+        p.cells[i] = 1;
+        const fast_board b = board_of(p);
+        vc_result r;
+        vc_compute(&vc, &b, 2, &r);
+        EXPECT_NE(1, vc_between(&vc, vc.node_of[cell_at(b, 2, 0)], vc.edge_node[1])) << "cell " << i;
+        p.cells[i] = 0;
+    }
+    EXPECT_EQ(8, carrier_cells);
+}
+
+TEST(FalconVc, MustPlayRegionOfAThreatIsTheSemisCarrier) {
+    // X needs the centre, then has the bridge to the bottom edge.
+    const fast_board b = board_of(position_from_rows({".X.", "O.O", "..."}));
+    vc_result r;
+    vc_compute(&vc, &b, 2, &r);
+    EXPECT_EQ(0, r.full);
+    ASSERT_EQ(1, r.semi);
+    EXPECT_EQ(cell_at(b, 1, 1), r.key);
+    int cells[FAST_CELLS];
+    const int count = vc_cells(&b, &r.must_play, cells);
+    std::vector<int> got(cells, cells + count);
+    std::sort(got.begin(), got.end());
+    std::vector<int> want = {cell_at(b, 1, 1), cell_at(b, 2, 1), cell_at(b, 2, 2)};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, got);
+}
+
+struct winner_case {
+    std::vector<std::string> rows;
+    int side;
+    int expected;  // 1 a full between the side's edges, 2 a semi only
+};
+
+TEST(FalconVc, KnownWinnersAreFound) {
+    const winner_case cases[] = {
+        {{"...", ".X.", "..."}, 2, 1},                         // the centre of 3 x 3
+        {{"...", ".O.", "..."}, 1, 1},
+        {{"....", "..X.", "....", "...X"}, 2, 1},              // two bridges
+        {{"....", "..X.", "....", "...."}, 2, 2},              // one more stone wins
+        {{".....", ".....", "..X..", ".....", "....."}, 2, 1}, // two ziggurats
+        {{".....", ".....", "..O..", ".....", "....."}, 1, 1},
+    };
+    for (const winner_case &k : cases) {
+        const solver_position p = position_from_rows(k.rows);
+        SCOPED_TRACE(text_of(p));
+        const fast_board b = board_of(p);
+        vc_result r;
+        vc_compute(&vc, &b, k.side, &r);
+        EXPECT_EQ(k.expected == 1, r.full == 1);
+        EXPECT_EQ(k.expected == 2, r.semi == 1);
+        // The solver's word (on boards it solves at once): a full wins with
+        // the other side to move, a semi with the side itself to move.
+        if (p.n <= 4) {
+            EXPECT_EQ(k.side, winner(p, k.expected == 1 ? 3 - k.side : k.side));
+        }
+    }
+}
+
+// The strong test: whatever H-search claims on a position, the solver agrees.
+TEST(FalconVc, EveryClaimAgreesWithTheSolver) {
+    long fulls = 0, semis = 0, regions = 0;
+    for (const solver_position &p : checked_positions()) {
+        const fast_board b = board_of(p);
+        for (int side = 1; side <= 2; side++) {
+            SCOPED_TRACE(text_of(p) + " side " + std::to_string(side));
+            vc_result r;
+            vc_compute(&vc, &b, side, &r);
+            if (r.full) {
+                fulls++;
+                ASSERT_EQ(side, winner(p, 3 - side));
+                continue;
+            }
+            if (!r.semi)
+                continue;
+            semis++;
+            ASSERT_EQ(side, winner(p, side));
+            solver_position after = p;
+            after.cells[index_of(b, r.key)] = side;
+            ASSERT_EQ(side, winner(after, 3 - side)) << "the key";
+            // Every winning move of the other side lies in the region; an
+            // empty region leaves it none.
+            const std::vector<int> saves = solver_winning_moves(p, 3 - side);
+            bool region_empty = true;
+            for (int i = 0; i < p.n * p.n; i++)
+                if (p.cells[i] == 0 && vc_has(&r.must_play, i))
+                    region_empty = false;
+            if (region_empty) {
+                ASSERT_TRUE(saves.empty());
+            }
+            for (int cell : saves)
+                ASSERT_TRUE(vc_has(&r.must_play, cell)) << "winning move " << cell << " outside";
+            regions++;
+        }
+    }
+    // The check has claims of each kind to judge.
+    EXPECT_GT(fulls, 1000);
+    EXPECT_GT(semis, 1000);
+    EXPECT_GT(regions, 1000);
+}
+
+TEST(FalconVc, LargestBoardFinishesWithinItsBounds) {
+    // A crowded 26 x 26 position: the work stays bounded (no time is asserted).
+    std::mt19937 gen(5);
+    fast_board b;
+    fast_setup(&b, MAX_SIZE);
+    for (int i = 0; i < 200; i++) {
+        const int cell = fast_cell(&b, 1 + static_cast<int>(gen() % MAX_SIZE), 1 + static_cast<int>(gen() % MAX_SIZE));
+        if (b.cell[cell] == FAST_EMPTY)
+            b.cell[cell] = static_cast<unsigned char>(1 + i % 2);
+    }
+    for (int side = 1; side <= 2; side++) {
+        vc_result r;
+        vc_compute(&vc, &b, side, &r);
+        EXPECT_LE(vc.connection_count, VC_MAX_CONNECTIONS);
+        EXPECT_LE(vc.work, VC_MAX_WORK + 64L * VC_MAX_SEMIS * VC_WORDS);
+    }
+}
+
+TEST(FalconInferior, DeadCellPatterns) {
+    struct dead_case {
+        std::vector<std::string> rows;
+        int row, col;
+        int owner;
+    };
+    const dead_case cases[] = {
+        {{"...", ".O.", "..."}, 1, 1, 0},   // no stones around
+        {{"OO.", "O..", ".O."}, 1, 1, 1},   // down, left, up-left, up
+        {{"OO.", "...", "..."}, 1, 1, 0},   // two
+        {{"XX.", "X..", "..."}, 1, 1, 0},   // three
+        {{"XX.", "...", ".XX"}, 1, 1, 0},   // four, not in a row
+        {{"XX.", "X..", ".X."}, 1, 1, 2},   // four in a row through the left
+        {{"X..", "X.X", "..."}, 1, 1, 0},   // three in a row and one apart
+        {{".O.", "..O", "..."}, 0, 2, 1},   // the top right corner: right edge and O around
+        {{"...", "..O", "..."}, 0, 2, 0},
+        {{".X.", "...", "..."}, 0, 0, 0},   // a corner cell: two edges of different sides
+        {{"X..", "X..", "..."}, 0, 1, 0},
+    };
+    for (const dead_case &k : cases) {
+        const solver_position p = position_from_rows(k.rows);
+        SCOPED_TRACE(text_of(p));
+        fast_board b = board_of(p);
+        EXPECT_EQ(k.owner, inferior_dead_owner(&b, cell_at(b, k.row, k.col)));
+    }
+}
+
+// Fill-in never changes who wins, with either side to move.
+TEST(FalconInferior, FillInKeepsEveryValue) {
+    long applied = 0;
+    long filled_cells = 0;
+    for (const solver_position &p : checked_positions()) {
+        fast_board b = board_of(p);
+        const int filled = inferior_fill(&b);
+        if (filled == 0)
+            continue;
+        applied++;
+        filled_cells += filled;
+        const solver_position after = position_of(b);
+        SCOPED_TRACE(text_of(p) + " filled " + text_of(after));
+        ASSERT_EQ(winner(p, 1), winner(after, 1));
+        ASSERT_EQ(winner(p, 2), winner(after, 2));
+    }
+    EXPECT_GT(applied, 1000);
+    EXPECT_GT(filled_cells, applied);
+}
+
+// The captured pair on its own, where it applies before any dead cell does.
+TEST(FalconInferior, CapturedPairsKeepEveryValue) {
+    long applied = 0;
+    for (const solver_position &p : checked_positions()) {
+        fast_board b = board_of(p);
+        for (int i = 0; i < p.n * p.n; i++) {
+            const int cell = cell_at(b, i / p.n, i % p.n);
+            if (b.cell[cell] != FAST_EMPTY || inferior_dead_owner(&b, cell) != 0)
+                continue;
+            for (int d = 0; d < 6; d++) {
+                const int other = cell + b.ring[d];
+                if (b.cell[other] != FAST_EMPTY || inferior_dead_owner(&b, other) != 0)
+                    continue;
+                const int owner = inferior_captured_owner(&b, cell, other);
+                if (owner == 0)
+                    continue;
+                applied++;
+                solver_position after = p;
+                after.cells[index_of(b, cell)] = owner;
+                after.cells[index_of(b, other)] = owner;
+                SCOPED_TRACE(text_of(p) + " captured " + text_of(after));
+                ASSERT_EQ(winner(p, 1), winner(after, 1));
+                ASSERT_EQ(winner(p, 2), winner(after, 2));
+            }
+        }
+    }
+    EXPECT_GT(applied, 100);
+}
+
+// The analysis a tree node gets: a proof agrees with the solver, and the
+// moves it leaves keep a win whenever the position has one.
+TEST(FalconKnowledge, VerdictsAndMoveListsAgreeWithTheSolver) {
+    long won = 0, lost = 0, pruned = 0;
+    for (const solver_position &p : checked_positions()) {
+        const fast_board b = board_of(p);
+        for (int side = 1; side <= 2; side++) {
+            SCOPED_TRACE(text_of(p) + " to move " + std::to_string(side));
+            int cells[FAST_CELLS];
+            int count = 0;
+            const int verdict = knowledge_moves(&knowledge, &b, side, cells, &count);
+            const int truth = winner(p, side);
+            if (verdict > 0) {
+                won++;
+                ASSERT_EQ(side, truth);
+                ASSERT_EQ(1, count);
+                ASSERT_EQ(FAST_EMPTY, b.cell[cells[0]]);
+                solver_position after = p;
+                after.cells[index_of(b, cells[0])] = side;
+                ASSERT_EQ(side, winner(after, 3 - side)) << "the move " << cells[0];
+                continue;
+            }
+            if (verdict < 0) {
+                lost++;
+                ASSERT_EQ(3 - side, truth);
+                continue;
+            }
+            int empties = 0;
+            for (int v : p.cells)
+                empties += v == 0;
+            ASSERT_GT(count, 0);
+            pruned += empties - count;
+            if (truth != side)
+                continue;
+            bool keeps = false;
+            for (int i = 0; i < count && !keeps; i++) {
+                ASSERT_EQ(FAST_EMPTY, b.cell[cells[i]]);
+                solver_position after = p;
+                after.cells[index_of(b, cells[i])] = side;
+                keeps = winner(after, 3 - side) == side;
+            }
+            ASSERT_TRUE(keeps) << "no winning move left among " << count;
+        }
+    }
+    EXPECT_GT(won, 1000);
+    EXPECT_GT(lost, 1000);
+    EXPECT_GT(pruned, 500);
+}
+
+}  // namespace
