@@ -45,9 +45,15 @@ struct search_worker {
     int playout_side;  // the side to move where the playout starts
     int playout_last;  // the stone placed just before it
     std::uint64_t rng;
-    knowledge_state knowledge;
 };
 search_worker workers[MAX_THREADS];
+
+// The analysis's working space (about 1.8 MB each) for the first threads
+// only: with it for every possible thread the program's data would grow by
+// over 100 MB of address space, which a machine with a limit on it may not
+// give. Threads beyond these search without the analysis.
+constexpr int KNOWLEDGE_THREADS = 8;
+knowledge_state worker_knowledge[KNOWLEDGE_THREADS];
 
 // The position searched.
 fast_board root_board;
@@ -348,9 +354,9 @@ int search_once(int i) {
                 if (node->child_count == 0)
                     break;
             }
-            if (search_use_knowledge && search_use_solver && !node->known &&
+            if (search_use_knowledge && search_use_solver && i < KNOWLEDGE_THREADS && !node->known &&
                 (depth == 0 || node->visits >= search_knowledge_visits)) {
-                apply_knowledge(node, &w->board, side, &w->knowledge, depth == 0);
+                apply_knowledge(node, &w->board, side, &worker_knowledge[i], depth == 0);
                 if (node->proof != 0)
                     continue;
             }

@@ -182,6 +182,9 @@ TEST_F(FalconTreeTest, OnlyASearchOnTheClockStopsEarly) {
     }
     // On 9 x 9 side 2 (top to bottom) needs one cell to win, the middle of
     // column 5; side 1 has as many stones spread along the first column.
+    // (The analysis of virtual connections proves this lost at once, so it
+    // is left out: the search alone must see the one move.)
+    search_use_knowledge = 0;
     fast_board b = board_with(9, {});
     for (int row = 1; row <= 9; row++)
         if (row != 5)
