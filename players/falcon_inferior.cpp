@@ -62,21 +62,10 @@ int inferior_fill(fast_board *b) {
                     changed = true;
                     continue;
                 }
-                // Each neighbouring pair once: the neighbour to the right,
-                // down-right and down.
-                for (int d = 2; d <= 4; d++) {
-                    const int other = cell + b->ring[d];
-                    if (b->cell[other] != FAST_EMPTY)
-                        continue;
-                    const int owner = inferior_captured_owner(b, cell, other);
-                    if (owner != 0) {
-                        b->cell[cell] = static_cast<unsigned char>(owner);
-                        b->cell[other] = static_cast<unsigned char>(owner);
-                        filled += 2;
-                        changed = true;
-                        break;
-                    }
-                }
+                // Captured pairs are not filled: on 4 x 4 the engine's
+                // knowledge test found a position (white a1 b1 d4, black d1
+                // a3 c3 d3, white to move and winning) that their fill-in
+                // turned into black's win.
             }
     }
     return filled;

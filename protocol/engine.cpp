@@ -13,7 +13,9 @@
 #include "core/swap_rule.h"
 #include "players/falcon.h"
 #include "players/falcon_analysis.h"
+#include "players/falcon_inferior.h"
 #include "players/falcon_search.h"
+#include "players/falcon_vc.h"
 #include "players/lane_walk.h"
 #include "players/roster.h"
 #include "protocol/cells.h"
@@ -511,6 +513,9 @@ int do_analyze_commands(const command_line &line) {
           "pspairs/falcon win rates/falcon-candidates %%m\n"
           "pspairs/falcon visits/falcon-visits %%m\n"
           "var/falcon variation/falcon-variation %%m\n"
+          "pspairs/falcon inferior cells/falcon-inferior\n"
+          "pspairs/falcon connection/falcon-vc %%m\n"
+          "pspairs/falcon must-play/falcon-must-play %%m\n"
           "string/falcon solve/dfpn-solve-state %%m");
     return 1;
 }
@@ -603,6 +608,97 @@ int do_variation(const command_line &line) {
         char cell[CELL_TEXT_SIZE];
         format_search_cell(&shape, cells[i], cell);
         reply(i == 0 ? "%s" : " %s", cell);
+    }
+    return 1;
+}
+
+// falcon-inferior: the cells the fill-in gives a colour (dead cells and
+// captured pairs), each labelled with the colour it gets ("c3 B").
+int do_inferior(const command_line &line) {
+    if (!arguments_are(line, 0))
+        return fail("wrong number of arguments");
+    static fast_board before;
+    static fast_board filled;
+    fast_copy_game(&before);
+    std::memcpy(&filled, &before, sizeof filled);
+    inferior_fill(&filled);
+    int shown = 0;
+    for (int row = 1; row <= board_size; row++)
+        for (int col = 1; col <= board_size; col++) {
+            const int cell = fast_cell(&before, col, row);
+            if (before.cell[cell] != FAST_EMPTY || filled.cell[cell] == FAST_EMPTY)
+                continue;
+            char text[CELL_TEXT_SIZE];
+            format_search_cell(&before, cell, text);
+            reply(shown++ == 0 ? "%s %s" : " %s %s", text, filled.cell[cell] == BLACK_SIDE ? "B" : "W");
+        }
+    return 1;
+}
+
+// The virtual connections of both sides on the game's board, filled in.
+vc_state analysis_vc;
+vc_result analysis_mine;
+vc_result analysis_theirs;
+
+// Lists the cells of a set with one label each; the key, if any, first.
+void reply_cells(const fast_board *b, const vc_set *cells, int key, const char *key_label, const char *label,
+                 int *shown) {
+    const int n = b->size;
+    if (key >= 0) {
+        char text[CELL_TEXT_SIZE];
+        format_search_cell(b, key, text);
+        reply((*shown)++ == 0 ? "%s %s" : " %s %s", text, key_label);
+    }
+    for (int bit = 0; bit < n * n; bit++) {
+        const int cell = fast_cell(b, bit % n + 1, bit / n + 1);
+        if (!vc_has(cells, bit) || cell == key)
+            continue;
+        char text[CELL_TEXT_SIZE];
+        format_search_cell(b, cell, text);
+        reply((*shown)++ == 0 ? "%s %s" : " %s %s", text, label);
+    }
+}
+
+// falcon-vc COLOUR: the connection falcon finds between COLOUR's edges on
+// the filled-in board: a full one's carrier ("F"), or a semi's key ("K") and
+// carrier ("S"); nothing when it finds none.
+int do_vc(const command_line &line) {
+    int side = 0;
+    if (!analysis_side(line, &side))
+        return 0;
+    static fast_board b;
+    fast_copy_game(&b);
+    inferior_fill(&b);
+    vc_compute(&analysis_vc, &b, side, &analysis_mine);
+    int shown = 0;
+    if (analysis_mine.full)
+        reply_cells(&b, &analysis_mine.full_carrier, -1, "", "F", &shown);
+    else if (analysis_mine.semi)
+        reply_cells(&b, &analysis_mine.semi_carrier, analysis_mine.key, "K", "S", &shown);
+    return 1;
+}
+
+// falcon-must-play COLOUR: where COLOUR must play to stop the other side's
+// threats (the cells common to the carriers of its semis between its edges),
+// each labelled "M"; nothing when the other side threatens nothing falcon
+// sees, or has already a full connection.
+int do_must_play(const command_line &line) {
+    int side = 0;
+    if (!analysis_side(line, &side))
+        return 0;
+    static fast_board b;
+    fast_copy_game(&b);
+    inferior_fill(&b);
+    vc_compute(&analysis_vc, &b, 3 - side, &analysis_theirs);
+    int shown = 0;
+    if (!analysis_theirs.full && analysis_theirs.semi) {
+        static vc_set empty_only;
+        empty_only = analysis_theirs.must_play;
+        const int n = b.size;
+        for (int bit = 0; bit < n * n; bit++)
+            if (b.cell[fast_cell(&b, bit % n + 1, bit / n + 1)] != FAST_EMPTY)
+                empty_only.bit[bit >> 6] &= ~(std::uint64_t{1} << (bit & 63));
+        reply_cells(&b, &empty_only, -1, "", "M", &shown);
     }
     return 1;
 }
@@ -805,6 +901,9 @@ const command_entry commands[] = {
     {"falcon-candidates", do_candidates},
     {"falcon-visits", do_visits},
     {"falcon-variation", do_variation},
+    {"falcon-inferior", do_inferior},
+    {"falcon-vc", do_vc},
+    {"falcon-must-play", do_must_play},
     {"dfpn-solve-state", do_solve},
     {"gogui-gfx-analyze", do_solve_text},
 };

@@ -3,7 +3,10 @@
 // that win for the first player, whichever colour moved first.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/options.h"
 #include "protocol/cells.h"
@@ -117,3 +120,101 @@ TEST_P(SwapDecision, SolveAnswersTheSolversWinner) {
 INSTANTIATE_TEST_SUITE_P(SmallBoards, SwapDecision, ::testing::Values(3, 4));
 
 }  // namespace
+
+// The knowledge commands, judged by the solver on random 4 x 4 positions
+// played through the protocol (so that a cell named the wrong way round
+// would be caught): a full connection of COLOUR means COLOUR wins with the
+// other side to move; a semi's key wins for COLOUR to move; a won position's
+// must-play region, when one is named, holds a winning move; and giving each
+// inferior cell its colour changes no winner.
+class KnowledgeCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_options();
+        option_opponent = "falcon";
+        start_engine_session();
+    }
+    void TearDown() override { reset_options(); }
+};
+
+// The cells and labels of a pspairs answer, as game cells (row, column).
+struct labelled_cell {
+    int row;
+    int col;
+    std::string label;
+};
+std::vector<labelled_cell> labelled_cells(const std::string &answer, int n) {
+    std::vector<labelled_cell> cells;
+    EXPECT_EQ(answer.substr(0, 2), "= ");
+    std::istringstream words(answer.substr(2));
+    std::string cell, label;
+    while (words >> cell >> label) {
+        int row = 0, col = 0;
+        EXPECT_TRUE(parse_cell(cell.c_str(), n, &row, &col)) << cell;
+        cells.push_back({row, col, label});
+    }
+    return cells;
+}
+
+TEST_F(KnowledgeCommands, TheirAnswersHoldOnSmallBoards) {
+    const int n = 4;
+    std::mt19937 gen(11);
+    int claims = 0;
+    for (int trial = 0; trial < 150; trial++) {
+        solver_position p;
+        p.n = n;
+        p.cells.assign(n * n, 0);
+        ASSERT_EQ(ask("boardsize 4"), "= \n\n");
+        const int stones = static_cast<int>(gen() % 9);
+        for (int s = 0; s < stones; s++) {
+            const int at = static_cast<int>(gen() % (n * n));
+            if (p.cells[at] != 0)
+                continue;
+            const int side = s % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
+            p.cells[at] = side;
+            char cell[CELL_TEXT_SIZE];
+            format_cell(n, at / n + 1, at % n + 1, cell);
+            ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
+        }
+        if (solver_connected(p, 1) || solver_connected(p, 2))
+            continue;
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        auto at = [&](const labelled_cell &c) { return static_cast<std::size_t>((c.row - 1) * n + c.col - 1); };
+        for (int side : {BLACK_SIDE, WHITE_SIDE}) {
+            const std::string colour = side == BLACK_SIDE ? "b" : "w";
+            for (const labelled_cell &c : labelled_cells(ask("falcon-vc " + colour), n)) {
+                if (c.label == "F") {
+                    EXPECT_FALSE(solver_side_wins(p, 3 - side)) << "a full connection that does not hold";
+                    claims++;
+                    break;
+                }
+                if (c.label == "K") {
+                    solver_position q = p;
+                    q.cells[at(c)] = side;
+                    EXPECT_TRUE(solver_connected(q, side) || !solver_side_wins(q, 3 - side)) << "a key that does not win";
+                    claims++;
+                }
+            }
+            const std::vector<labelled_cell> region = labelled_cells(ask("falcon-must-play " + colour), n);
+            const std::vector<int> wins = solver_winning_moves(p, side);
+            if (!region.empty() && !wins.empty()) {
+                claims++;
+                bool inside = false;
+                for (const labelled_cell &c : region)
+                    for (int move : wins)
+                        inside = inside || static_cast<int>(at(c)) == move;
+                EXPECT_TRUE(inside) << "a won position whose must-play region holds no winning move";
+            }
+        }
+        solver_position filled = p;
+        for (const labelled_cell &c : labelled_cells(ask("falcon-inferior"), n)) {
+            EXPECT_EQ(p.cells[at(c)], 0);
+            filled.cells[at(c)] = c.label == "B" ? BLACK_SIDE : WHITE_SIDE;
+            claims++;
+        }
+        for (int to_move : {1, 2})
+            EXPECT_EQ(solver_side_wins(filled, to_move), solver_side_wins(p, to_move))
+                << "the fill-in changed a winner: " << ask("showboard") << ask("falcon-inferior");
+    }
+    EXPECT_GT(claims, 30) << "too few claims were made for the test to show anything";
+}
