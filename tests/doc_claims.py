@@ -37,7 +37,8 @@ help_options = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", help_text))
 page = read("doc/hexgame.6")
 # The page writes a hyphen as \- (and sometimes \(hy); its options are the
 # words \-\-name.
-page_options = {"--" + name for name in re.findall(r"\\-\\-([a-z][a-z-]*)", page)}
+page_options = {"--" + name.replace("\\-", "-")
+                for name in re.findall(r"\\-\\-([a-z](?:[a-z-]|\\-)*)", page)}
 check(len(help_options) >= 10, f"--help names options ({len(help_options)})")
 check(help_options <= page_options,
       "every option of --help is in the manual page (missing: %s)" % sorted(help_options - page_options))
@@ -47,9 +48,14 @@ check(page_options <= help_options,
 # --- Commands: doc/protocol.md against the engine ---------------------------
 protocol = read("doc/protocol.md")
 commands = set()
+in_commands = False  # within a table headed "| Command |" (other tables list settings)
 for line in protocol.splitlines():
+    if line.startswith("| Command"):
+        in_commands = True
+    elif not line.startswith("|"):
+        in_commands = False
     # A row of the command table: | `name ARGS`, `other` | answer |
-    if line.startswith("| `"):
+    if in_commands and line.startswith("| `"):
         first_cell = line.split("|")[1]
         commands.update(re.findall(r"`([a-z][a-z0-9_-]*)", first_cell))
 check(len(commands) >= 10, f"doc/protocol.md names commands ({len(commands)})")

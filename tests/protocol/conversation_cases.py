@@ -26,13 +26,16 @@ import case_folders  # noqa: E402  (tests/support, found through the line above)
 COMMANDS = ["protocol_version", "name", "version", "known_command", "list_commands", "quit",
             "boardsize", "clear_board", "play", "genmove", "undo", "showboard", "final_score",
             "hexgui-analyze_commands", "time_settings", "time_left", "param", "param_dfpn",
-            "falcon-candidates", "falcon-visits", "falcon-variation", "dfpn-solve-state",
-            "gogui-gfx-analyze"]
+            "falcon-candidates", "falcon-visits", "falcon-variation", "falcon-inferior", "falcon-vc",
+            "falcon-must-play", "dfpn-solve-state", "gogui-gfx-analyze"]
 # falcon's analysis in HexGui's menu: TYPE/Label/command, %m the colour to move.
 ANALYZE = ["param/falcon settings/param",
            "pspairs/falcon win rates/falcon-candidates %m",
            "pspairs/falcon visits/falcon-visits %m",
            "var/falcon variation/falcon-variation %m",
+           "pspairs/falcon inferior cells/falcon-inferior",
+           "pspairs/falcon connection/falcon-vc %m",
+           "pspairs/falcon must-play/falcon-must-play %m",
            "string/falcon solve/dfpn-solve-state %m"]
 # The version the build gives the program, from the project's CMakeLists.txt.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")) as f:
@@ -122,10 +125,11 @@ def errors(c):
                  "play b", "play b a1 a2", "genmove", "genmove b w", "time_settings 60 0",
                  "time_settings 60 0 0 0", "time_left b 60", "time_left b 60 0 0", "param level",
                  "param level 5 6", "param_dfpn use_guifx", "falcon-candidates", "falcon-visits",
-                 "falcon-variation b w", "dfpn-solve-state", "gogui-gfx-analyze b w"]:
+                 "falcon-variation b w", "dfpn-solve-state", "gogui-gfx-analyze b w", "falcon-inferior b",
+                 "falcon-vc", "falcon-must-play b w"]:
         c.say(line, err("wrong number of arguments"))
     for line in ["falcon-candidates x", "falcon-visits bw", "falcon-variation white-ish", "dfpn-solve-state 1",
-                 "gogui-gfx-analyze e"]:
+                 "gogui-gfx-analyze e", "falcon-vc x", "falcon-must-play 2"]:
         c.say(line, err("invalid color"))
     # swap-pieces is a move, and no move without the swap rule.
     c.say("play w swap-pieces", err("swap not allowed"))
@@ -212,6 +216,8 @@ def many_games(c):
     c.say("falcon-candidates w", err("game is over"))
     c.say("falcon-visits b", err("game is over"))
     c.say("falcon-variation b", err("game is over"))
+    c.say("falcon-vc b", err("game is over"))
+    c.say("falcon-must-play w", err("game is over"))
     # A won game is solved at once.
     c.say("dfpn-solve-state w", ok("black"))
     c.say("final_score", ok("B+"))

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -59,13 +60,23 @@ class engine_process {
 
     // Ends the engine's input; the engine answers what it was sent, then
     // ends. Returns its exit status (-1 when a signal ended it or it did not
-    // end in time); what it wrote last stays unread.
+    // end in time). Its output stays open: what it wrote last can still be
+    // received.
     int end_input_and_wait() {
         close(process_.input);
         process_.input = -1;
-        const program_run run =
-            finish_program(&process_, std::chrono::steady_clock::now() + std::chrono::seconds(ANSWER_SECONDS));
-        return run.signal == 0 && !run.timed_out ? run.exit_status : -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ANSWER_SECONDS);
+        int status = 0;
+        for (;;) {
+            const pid_t done = waitpid(process_.pid, &status, WNOHANG);
+            if (done == process_.pid)
+                break;
+            if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+                return -1;  // the destructor kills it
+            usleep(2000);
+        }
+        process_.pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     // The next paragraph the engine writes (an answer or a live display),
