@@ -20,7 +20,8 @@
 //       opening cell played once with each colour. With a knowledge switched
 //       off (=0), falcon without it.
 //   falcon_match steps [size=9] [playouts=2000] [games=100] [level=1] [think=MS] [fullkvisits=400]
-//                      [rave=..] [knowledge=..] [kvisits=..]...
+//                      [fullpatterns=1] [fullprior=100] [first=0]
+//                      [rave=..] [knowledge=..] [kvisits=..] [patterns=..] [prior=..]...
 //       full falcon against falcon with the switches given, colours and first
 //       move alternating, random first stones.
 //   falcon_match perfect [n4=2000] [n5=1000] [level=N]
@@ -65,15 +66,16 @@ struct contender {
     int level;       // falcon's level
     long playouts;   // falcon's override or the UCT's budget; 0 none
     int threads;     // falcon's threads; 0 default
-    int knobs[6];    // falcon's switches: wins, solver, rave, bridges, knowledge, its visits
+    int knobs[8];    // falcon's switches: wins, solver, rave, bridges, knowledge, its visits,
+                     // pattern priors, their weight in hundredths
 };
 
 contender falcon_at(int level, int threads = 1) {
-    return contender{"falcon" + std::to_string(level), falcon_move, level, 0, threads, {1, 1, 1, 1, 1, 400}};
+    return contender{"falcon" + std::to_string(level), falcon_move, level, 0, threads, {1, 1, 1, 1, 1, 400, 1, 100}};
 }
-contender kestrel() { return contender{"kestrel", kestrel_move, 0, 0, 0, {1, 1, 1, 1, 1, 400}}; }
-contender random_player() { return contender{"random", random_move, 0, 0, 0, {1, 1, 1, 1, 1, 400}}; }
-contender uct(long playouts) { return contender{"uct", uct_move, 0, playouts, 0, {1, 1, 1, 1, 1, 400}}; }
+contender kestrel() { return contender{"kestrel", kestrel_move, 0, 0, 0, {1, 1, 1, 1, 1, 400, 1, 100}}; }
+contender random_player() { return contender{"random", random_move, 0, 0, 0, {1, 1, 1, 1, 1, 400, 1, 100}}; }
+contender uct(long playouts) { return contender{"uct", uct_move, 0, playouts, 0, {1, 1, 1, 1, 1, 400, 1, 100}}; }
 
 struct game_result {
     int winner = 0;        // side, 0 when a seat gave up... the other side
@@ -95,6 +97,8 @@ void prepare(const contender &c) {
         search_use_bridges = c.knobs[3];
         search_use_knowledge = c.knobs[4];
         search_knowledge_visits = static_cast<unsigned>(c.knobs[5]);
+        search_use_patterns = c.knobs[6];
+        search_prior_weight = c.knobs[7] / 100.0;
     } else if (c.move == uct_move) {
         uct_playouts = c.playouts;
     }
@@ -165,6 +169,8 @@ void read_knobs(int argc, char **argv, int *knobs) {
     knobs[3] = arg_int(argc, argv, "bridges", 1);
     knobs[4] = arg_int(argc, argv, "knowledge", 1);
     knobs[5] = arg_int(argc, argv, "kvisits", 400);
+    knobs[6] = arg_int(argc, argv, "patterns", 1);
+    knobs[7] = arg_int(argc, argv, "prior", 100);
 }
 
 int run_weak(int argc, char **argv) {
@@ -306,13 +312,16 @@ int run_steps(int argc, char **argv) {
     full.playouts = playouts;
     option_think_ms = arg_int(argc, argv, "think", 0);
     full.knobs[5] = arg_int(argc, argv, "fullkvisits", 400);
+    full.knobs[6] = arg_int(argc, argv, "fullpatterns", 1);
+    full.knobs[7] = arg_int(argc, argv, "fullprior", 100);
     contender less = full;
     read_knobs(argc, argv, less.knobs);
     long moves[2] = {0, 0};
     long spent[2] = {0, 0};
     std::mt19937 gen(99);
     int won = 0;
-    for (int g = 0; g < games; g++) {
+    const int first_game = arg_int(argc, argv, "first", 0);  // runs in parallel take parts of one schedule
+    for (int g = first_game; g < first_game + games; g++) {
         const int fside = 1 + g % 2;
         const contender *by_side[3] = {nullptr, nullptr, nullptr};
         by_side[fside] = &full;
@@ -327,9 +336,9 @@ int run_steps(int argc, char **argv) {
         spent[1] += r.playouts[3 - fside];
     }
     std::printf("steps size %d playouts %ld: full falcon won %d of %d against wins=%d solver=%d rave=%d bridges=%d "
-                "knowledge=%d kvisits=%d; playouts a move %ld against %ld\n",
+                "knowledge=%d kvisits=%d patterns=%d prior=%d (full: patterns=%d prior=%d); playouts a move %ld against %ld\n",
                 n, playouts, won, games, less.knobs[0], less.knobs[1], less.knobs[2], less.knobs[3], less.knobs[4],
-                less.knobs[5], moves[0] ? spent[0] / moves[0] : 0, moves[1] ? spent[1] / moves[1] : 0);
+                less.knobs[5], less.knobs[6], less.knobs[7], full.knobs[6], full.knobs[7], moves[0] ? spent[0] / moves[0] : 0, moves[1] ? spent[1] / moves[1] : 0);
     return 0;
 }
 

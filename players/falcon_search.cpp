@@ -8,6 +8,7 @@
 #include "core/options.h"
 #include "players/falcon_inferior.h"
 #include "players/falcon_knowledge.h"
+#include "players/falcon_patterns.h"
 #include "players/falcon_threads.h"
 
 tree_node search_arena[ARENA_NODES];   // the tree of the current search
@@ -21,6 +22,8 @@ int search_use_bridges = 1;  // bridge replies in the playouts
 int search_use_knowledge = 1;               // virtual connections and inferior cells
 unsigned search_knowledge_visits = 400;     // visits of a node before its analysis
 int search_use_early_stop = 1;  // stop when the best move cannot be overtaken
+int search_use_patterns = 1;    // pattern priors for new children
+double search_prior_weight = 1.0;  // the priors' weight in the selection (tuned by matches)
 
 double search_exploration = 0.1;       // weight of the exploration term (tuned by matches)
 double search_rave_equivalence = 600;  // own visits where RAVE weighs about half
@@ -132,6 +135,24 @@ void init_node(tree_node *node, int move, int proof) {
     node->rave_visits = 0;
     node->rave_wins = 0;
     node->known = 0;
+    node->prior = 0;
+}
+
+// Gives the count new children from first, with side to play on b after the
+// other side's stone last, their shares of the pattern weights.
+void set_priors(int first, int count, const fast_board *b, int side, int last) {
+    double weights[FAST_CELLS];
+    double total = 0;
+    for (int i = 0; i < count; i++) {
+        weights[i] = pattern_weight(b, search_arena[first + i].move, side, last);
+        total += weights[i];
+    }
+    if (!(total > 0))
+        return;
+    for (int i = 0; i < count; i++) {
+        const double share = weights[i] / total * 65535.0 + 0.5;
+        search_arena[first + i].prior = static_cast<unsigned short>(share > 65535.0 ? 65535.0 : share);
+    }
 }
 
 // What the analysis of the position b, with side to play, teaches the
@@ -174,7 +195,7 @@ void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_s
 
 // Gives the node of tree t its children for the position b with side to
 // play. Returns 0 when the tree's slice is full.
-int expand(search_tree *t, int index, const fast_board *b, int side) {
+int expand(search_tree *t, int index, const fast_board *b, int side, int last) {
     int cells[FAST_CELLS];
     int count = 0;
     int child_proof = 0;
@@ -210,6 +231,8 @@ int expand(search_tree *t, int index, const fast_board *b, int side) {
         return 0;
     for (int i = 0; i < count; i++)
         init_node(&search_arena[first + i], cells[i], search_use_solver ? child_proof : 0);
+    if (search_use_patterns && count > 1)
+        set_priors(first, count, b, side, last);
     tree_node *node = &search_arena[index];
     node->first_child = first;
     node->child_count = static_cast<unsigned short>(count);
@@ -218,33 +241,53 @@ int expand(search_tree *t, int index, const fast_board *b, int side) {
     return 1;
 }
 
+// 1 / sqrt(n + 1) for the visits n most children have, so that the
+// selection's loop needs no square root there.
+constexpr int INVERSE_ROOTS = 4096;
+float inverse_root[INVERSE_ROOTS];
+int inverse_roots_ready = 0;
+
+// Fills the table; the calling thread does it before any search thread runs.
+void fill_inverse_roots() {
+    if (inverse_roots_ready)
+        return;
+    for (int n = 0; n < INVERSE_ROOTS; n++)
+        inverse_root[n] = static_cast<float>(1.0 / std::sqrt(n + 1.0));
+    inverse_roots_ready = 1;
+}
+
 // The child to descend into: a proven win at once; never a proven loss;
-// otherwise the best blend of the child's own rate, its RAVE rate and an
-// exploration term. -1 when every child is a proven loss.
+// otherwise the best blend of the child's own rate and its RAVE rate, plus
+// the exploration term and the prior's bonus, which both fall with
+// 1 / sqrt(visits + 1). The blend (1 - beta) * wins / n + beta * rave_wins /
+// rn with beta = rn / (rn + n + rn * n / K) is computed as (wins * (1 + rn /
+// K) + rave_wins) / (rn + n + rn * n / K), one division, and 0.5 for a child
+// never seen. -1 when every child is a proven loss.
 int select_child(const tree_node *node) {
-    const double log_visits = std::log(static_cast<double>(node->visits) + 1.0);
+    const double explore = search_exploration * std::sqrt(std::log(static_cast<double>(node->visits) + 1.0));
+    const double prior_scale = search_prior_weight / 65535.0;
+    const double inverse_k = 1.0 / search_rave_equivalence;
+    const bool rave = search_use_rave != 0;
     int best = -1;
     double best_value = -1.0;
-    for (int i = 0; i < node->child_count; i++) {
-        const int index = node->first_child + i;
-        const tree_node *child = &search_arena[index];
+    const tree_node *child = &search_arena[node->first_child];
+    for (int i = 0; i < node->child_count; i++, child++) {
         if (child->proof > 0)
-            return index;
+            return node->first_child + i;
         if (child->proof < 0)
             continue;
-        const double n = child->visits;
-        const double rn = search_use_rave ? child->rave_visits : 0.0;
-        double value = 0.5;
-        if (n > 0 || rn > 0) {
-            const double own = n > 0 ? child->wins / n : 0.0;
-            const double rave = rn > 0 ? child->rave_wins / rn : 0.0;
-            const double beta = rn / (rn + n + rn * n / search_rave_equivalence);
-            value = (1.0 - beta) * own + beta * rave;
-        }
-        value += search_exploration * std::sqrt(log_visits / (n + 1.0));
+        const unsigned visits = child->visits;
+        const double n = visits;
+        const double rn = rave ? child->rave_visits : 0.0;
+        const double rave_wins = rave ? child->rave_wins : 0.0;
+        const double weight = rn * inverse_k;
+        const double denominator = rn + n + n * weight;
+        double value = denominator > 0 ? (child->wins * (1.0 + weight) + rave_wins) / denominator : 0.5;
+        const double shrink = visits < INVERSE_ROOTS ? inverse_root[visits] : 1.0 / std::sqrt(n + 1.0);
+        value += (explore + prior_scale * child->prior) * shrink;
         if (value > best_value) {
             best_value = value;
-            best = index;
+            best = node->first_child + i;
         }
     }
     return best;
@@ -290,11 +333,13 @@ void record_result(const int *path, int depth, int winner, const fast_board *b) 
         const int chooser = 3 - mover;  // the mover of the children
         const unsigned won = winner == chooser ? 1u : 0u;
         tree_node *child = &search_arena[node->first_child];
-        for (int c = 0; c < node->child_count; c++, child++)
-            if (b->cell[child->move] == chooser) {
-                child->rave_visits++;
-                child->rave_wins += won;
-            }
+        // Without a branch: whether the child's cell went to its mover is
+        // as good as random, and every child is touched anyway.
+        for (int c = 0; c < node->child_count; c++, child++) {
+            const unsigned took = b->cell[child->move] == chooser ? 1u : 0u;
+            child->rave_visits += took;
+            child->rave_wins += took & won;
+        }
     }
 }
 
@@ -345,7 +390,7 @@ int search_once(int i) {
                 // the search goes on in the tree it has.
                 if (t->full || (depth > 0 && node->visits < expansion_threshold(w->empties.count)))
                     break;
-                if (!expand(t, index, &w->board, side)) {
+                if (!expand(t, index, &w->board, side, last)) {
                     t->full = 1;
                     break;
                 }
@@ -688,6 +733,8 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
             std::memcpy(&root_board, &filled, sizeof root_board);
     }
     empty_cells_of(&root_board, &root_empties);
+    pattern_prepare(&root_board);
+    fill_inverse_roots();
     root_to_move = to_move;
     root_last_stone = last_stone;
     result.cell = -1;

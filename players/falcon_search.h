@@ -21,6 +21,7 @@ struct tree_node {
     short move;                  // the cell played; -1 for the root
     signed char proof;           // +1 the mover wins, -1 the mover loses, 0 not proven
     unsigned char known;         // the knowledge has looked at this position
+    unsigned short prior;        // the move's share of its siblings' pattern weights, in 65535ths
     unsigned visits;             // playouts through this node (those under way included)
     unsigned wins;               // of them, won by the mover
     unsigned rave_visits;        // playouts below the parent in which the mover took this cell
@@ -53,6 +54,13 @@ extern int search_use_bridges;
 extern int search_use_knowledge;
 extern unsigned search_knowledge_visits;
 extern int search_use_early_stop;
+// Pattern priors (players/falcon_patterns.h): a new child's share of its
+// siblings' learned pattern weights adds search_prior_weight * share /
+// sqrt(visits + 1) to its value in the selection, so that the moves a strong
+// player would consider are tried first and the bonus fades as the child's
+// own results come in.
+extern int search_use_patterns;
+extern double search_prior_weight;
 
 // The tuned constants of the selection and the expansion (match programs
 // change them to measure): the weight of the exploration term; the child's

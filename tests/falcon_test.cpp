@@ -56,6 +56,7 @@ protected:
         reset_falcon();
         search_use_early_stop = 1;  // tests that replay searches switch it off
         search_use_knowledge = 1;   // and tests of the bare selection this
+        search_use_patterns = 1;    // and the priors
     }
 };
 
@@ -828,6 +829,7 @@ int child_taken(const std::vector<child_state> &before, const std::vector<child_
 TEST_F(FalconTest, TheRootsChoiceSkipsLostChildrenAndValuesNewOnesByRave) {
     search_use_early_stop = 0;  // each search runs its whole budget
     search_use_knowledge = 0;   // the bare selection: the analysis would prove most children lost
+    search_use_patterns = 0;    // and the priors would rank new children before RAVE does
     int lost_skipped = 0;    // playouts taken while some child was proven lost
     int new_by_rave = 0;     // playouts that took a child without visits, among children with RAVE
     const std::vector<side_position> positions = random_positions(5, 8, 12, 71);

@@ -1,0 +1,290 @@
+// Learns falcon's pattern weights (players/falcon_patterns.h) from games:
+// every move of every game but its first (the opening, which a match
+// schedules) is one choice among the empty cells of its position, and a
+// generalized Bradley-Terry model is fitted by minorization-maximization:
+// each candidate's strength is the weight of its pattern class times the
+// weight of where it lies from the opponent's last stone. Not a test and not
+// part of the game: run by hand, it writes the C++ table the game is built
+// with.
+//
+//   pattern_train [--iterations N] [--least N] [--hold-out K] [--out FILE] LOG...
+//
+// A LOG is the --log file of bench/htp_match.py: a line per game with
+// "moves=a1,b2,..." in the engine protocol's cells (black first) and the
+// board size taken from the cells' range given by --size N (default: the
+// largest cell seen in the line). --least N lists only the classes met as a
+// candidate at least N times (default 20); the rest weigh 1. --hold-out K
+// keeps every K-th game out of the fit and judges the weights on those.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "players/falcon_board.h"
+#include "players/falcon_patterns.h"
+#include "protocol/cells.h"
+
+namespace {
+
+struct candidate {
+    int pattern;  // dense index of the pattern class
+    int near;     // PATTERN_NEAR_*
+};
+
+struct choice {
+    std::size_t first;  // candidates[first .. first + count)
+    int count;
+    int chosen;  // offset of the move played
+};
+
+std::vector<candidate> candidates;
+std::vector<choice> choices;
+std::vector<choice> held_out;  // choices of the games kept out of the fit, to judge it
+std::unordered_map<int, int> dense_of_class;
+std::vector<int> class_of_dense;
+
+int dense(int code) {
+    const int cls = pattern_class(code);
+    auto it = dense_of_class.find(cls);
+    if (it != dense_of_class.end())
+        return it->second;
+    const int d = static_cast<int>(class_of_dense.size());
+    dense_of_class.emplace(cls, d);
+    class_of_dense.push_back(cls);
+    return d;
+}
+
+// The moves of a log line, each a protocol cell's text.
+std::vector<std::string> moves_of(const std::string &line) {
+    std::vector<std::string> moves;
+    const std::size_t at = line.find("moves=");
+    if (at == std::string::npos)
+        return moves;
+    std::size_t i = at + 6;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\n') {
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ',' && line[j] != ' ' && line[j] != '\n')
+            j++;
+        moves.push_back(line.substr(i, j - i));
+        i = j < line.size() && line[j] == ',' ? j + 1 : j;
+    }
+    return moves;
+}
+
+// The board size a game's cells need: the largest column letter or row.
+int size_of(const std::vector<std::string> &moves) {
+    int n = 0;
+    for (const std::string &m : moves) {
+        if (m.size() < 2)
+            continue;
+        const int col = std::tolower(static_cast<unsigned char>(m[0])) - 'a' + 1;
+        const int row = std::atoi(m.c_str() + 1);
+        n = std::max(n, std::max(col, row));
+    }
+    return n;
+}
+
+void add_game(const std::vector<std::string> &moves, int n, std::vector<choice> &into) {
+    if (n < 3 || n > MAX_SIZE)
+        return;
+    static fast_board b;
+    fast_setup(&b, n);
+    int side = BLACK_SIDE;
+    int last = -1;
+    for (std::size_t m = 0; m < moves.size(); m++) {
+        int row = 0;
+        int col = 0;
+        if (!parse_cell(moves[m].c_str(), n, &row, &col))
+            return;  // a swap or a fault: the rest of the game is not read
+        const int played = fast_cell(&b, col, row);
+        if (b.cell[played] != FAST_EMPTY)
+            return;
+        if (m > 0) {
+            choice c{candidates.size(), 0, -1};
+            for (int r = 1; r <= n; r++)
+                for (int k = 1; k <= n; k++) {
+                    const int cell = fast_cell(&b, k, r);
+                    if (b.cell[cell] != FAST_EMPTY)
+                        continue;
+                    if (cell == played)
+                        c.chosen = c.count;
+                    candidates.push_back(candidate{dense(pattern_code(&b, cell, side)), pattern_near(&b, cell, last)});
+                    c.count++;
+                }
+            into.push_back(c);
+        }
+        b.cell[played] = static_cast<unsigned char>(side);
+        last = played;
+        side = 3 - side;
+    }
+}
+
+// Minorization-maximization (Hunter 2004, as Coulom applied it to move
+// patterns): each group's weights in turn, each weight its wins over the
+// sum, over the choices it took part in, of its team-mates' strength over
+// the choice's total. A prior of one win and one loss against a weight of 1
+// keeps classes seen rarely near 1.
+void fit(std::vector<double> &pattern, std::vector<double> &near, int iterations) {
+    const std::size_t classes = class_of_dense.size();
+    std::vector<double> wins(classes, 1.0);  // the prior's win
+    std::vector<double> near_wins(PATTERN_NEAR_KINDS, 1.0);
+    for (const choice &c : choices) {
+        const candidate &k = candidates[c.first + static_cast<std::size_t>(c.chosen)];
+        wins[static_cast<std::size_t>(k.pattern)] += 1;
+        near_wins[static_cast<std::size_t>(k.near)] += 1;
+    }
+    std::vector<double> sums(classes);
+    std::vector<double> near_sums(PATTERN_NEAR_KINDS);
+    for (int it = 0; it < iterations; it++) {
+        for (int group = 0; group < 2; group++) {
+            if (group == 0) {
+                for (std::size_t i = 0; i < classes; i++)
+                    sums[i] = 2.0 / (pattern[i] + 1.0);  // the prior's two games
+            } else {
+                for (int i = 0; i < PATTERN_NEAR_KINDS; i++)
+                    near_sums[static_cast<std::size_t>(i)] = 0;
+            }
+            for (const choice &c : choices) {
+                double total = 0;
+                for (int i = 0; i < c.count; i++) {
+                    const candidate &k = candidates[c.first + static_cast<std::size_t>(i)];
+                    total += pattern[static_cast<std::size_t>(k.pattern)] * near[static_cast<std::size_t>(k.near)];
+                }
+                for (int i = 0; i < c.count; i++) {
+                    const candidate &k = candidates[c.first + static_cast<std::size_t>(i)];
+                    if (group == 0)
+                        sums[static_cast<std::size_t>(k.pattern)] += near[static_cast<std::size_t>(k.near)] / total;
+                    else
+                        near_sums[static_cast<std::size_t>(k.near)] +=
+                            pattern[static_cast<std::size_t>(k.pattern)] / total;
+                }
+            }
+            if (group == 0) {
+                for (std::size_t i = 0; i < classes; i++)
+                    pattern[i] = wins[i] / sums[i];
+            } else {
+                for (int i = 0; i < PATTERN_NEAR_KINDS; i++)
+                    near[static_cast<std::size_t>(i)] =
+                        near_sums[static_cast<std::size_t>(i)] > 0
+                            ? near_wins[static_cast<std::size_t>(i)] / near_sums[static_cast<std::size_t>(i)]
+                            : 1.0;
+                // The near weights are relative: "elsewhere" weighs 1.
+                const double base = near[PATTERN_NEAR_NONE];
+                for (double &w : near)
+                    w /= base;
+            }
+        }
+        const std::vector<choice> &judged = held_out.empty() ? choices : held_out;
+        // How well the weights predict the moves (of the games held out, if
+        // any): the mean log-likelihood of the moves played and how often the
+        // move played had the top weight.
+        double log_likelihood = 0;
+        int top = 0;
+        for (const choice &c : judged) {
+            double total = 0;
+            double best = -1;
+            double chosen = 0;
+            for (int i = 0; i < c.count; i++) {
+                const candidate &k = candidates[c.first + static_cast<std::size_t>(i)];
+                const double s = pattern[static_cast<std::size_t>(k.pattern)] * near[static_cast<std::size_t>(k.near)];
+                total += s;
+                if (s > best)
+                    best = s;
+                if (i == c.chosen)
+                    chosen = s;
+            }
+            log_likelihood += std::log(chosen / total);
+            top += chosen >= best;
+        }
+        std::fprintf(stderr, "iteration %d (%s): mean log-likelihood %.4f, top-weighted move played %.1f %%\n",
+                     it + 1, held_out.empty() ? "fitted games" : "held-out games",
+                     log_likelihood / static_cast<double>(judged.size()),
+                     100.0 * top / static_cast<double>(judged.size()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    int iterations = 20;
+    int least = 20;
+    int size = 0;
+    int hold = 0;
+    const char *out = nullptr;
+    std::vector<const char *> logs;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc)
+            iterations = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--least") == 0 && i + 1 < argc)
+            least = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc)
+            size = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--hold-out") == 0 && i + 1 < argc)
+            hold = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+            out = argv[++i];
+        else
+            logs.push_back(argv[i]);
+    }
+    if (logs.empty()) {
+        std::fprintf(stderr, "usage: pattern_train [--iterations N] [--least N] [--hold-out K] [--size N] [--out FILE] LOG...\n");
+        return 2;
+    }
+    int games = 0;
+    for (const char *path : logs) {
+        FILE *f = std::fopen(path, "r");
+        if (f == nullptr) {
+            std::fprintf(stderr, "pattern_train: cannot read %s\n", path);
+            return 2;
+        }
+        static char line[1 << 16];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            const std::vector<std::string> moves = moves_of(line);
+            if (moves.empty())
+                continue;
+            const bool judge = hold > 0 && games % hold == hold - 1;
+            add_game(moves, size > 0 ? size : size_of(moves), judge ? held_out : choices);
+            games++;
+        }
+        std::fclose(f);
+    }
+    std::fprintf(stderr, "%d games, %zu choices, %zu candidates, %zu pattern classes\n", games, choices.size(),
+                 candidates.size(), class_of_dense.size());
+    std::vector<double> pattern(class_of_dense.size(), 1.0);
+    std::vector<double> near(PATTERN_NEAR_KINDS, 1.0);
+    fit(pattern, near, iterations);
+
+    std::vector<int> seen(class_of_dense.size(), 0);
+    for (const candidate &k : candidates)
+        seen[static_cast<std::size_t>(k.pattern)]++;
+    std::vector<std::pair<int, double>> listed;
+    for (std::size_t i = 0; i < class_of_dense.size(); i++)
+        if (seen[i] >= least)
+            listed.emplace_back(class_of_dense[i], pattern[i]);
+    std::sort(listed.begin(), listed.end());
+
+    FILE *o = out != nullptr ? std::fopen(out, "w") : stdout;
+    if (o == nullptr) {
+        std::fprintf(stderr, "pattern_train: cannot write %s\n", out);
+        return 2;
+    }
+    std::fprintf(o, "// Generated by bench/pattern_train from %d games (%zu moves): the pattern\n", games,
+                 choices.size());
+    std::fprintf(o, "// classes met at least %d times as a candidate and their weights.\n", least);
+    std::fprintf(o, "#include \"players/falcon_patterns.h\"\n\n");
+    std::fprintf(o, "const float pattern_near_weight[PATTERN_NEAR_KINDS] = {%.6ef, %.6ef, %.6ef};\n\n", near[0],
+                 near[1], near[2]);
+    std::fprintf(o, "const pattern_weight_entry pattern_weight_table[] = {\n");
+    for (const auto &e : listed)
+        std::fprintf(o, "    {%d, %.5ef},\n", e.first, e.second);
+    std::fprintf(o, "};\n\nconst int pattern_weight_count = %zu;\n", listed.size());
+    if (o != stdout)
+        std::fclose(o);
+    std::fprintf(stderr, "%zu classes listed\n", listed.size());
+    return 0;
+}
