@@ -31,9 +31,13 @@
 
 namespace {
 
+// A candidate move: its feature in each group, an index into that group's
+// weights. Group 0 is the pattern class (a dense index), then where the
+// cell lies from the other side's last stone, from the side's own last
+// stone, and how far it lies from the side's edges and the other side's.
+constexpr int GROUPS = 4;
 struct candidate {
-    int pattern;  // dense index of the pattern class
-    int near;     // PATTERN_NEAR_*
+    int feature[GROUPS];
 };
 
 struct choice {
@@ -96,6 +100,7 @@ void add_game(const std::vector<std::string> &moves, int n, std::vector<choice> 
     fast_setup(&b, n);
     int side = BLACK_SIDE;
     int last = -1;
+    int own_last = -1;
     for (std::size_t m = 0; m < moves.size(); m++) {
         int row = 0;
         int col = 0;
@@ -113,70 +118,64 @@ void add_game(const std::vector<std::string> &moves, int n, std::vector<choice> 
                         continue;
                     if (cell == played)
                         c.chosen = c.count;
-                    candidates.push_back(candidate{dense(pattern_code(&b, cell, side)), pattern_near(&b, cell, last)});
+                    candidates.push_back(candidate{{dense(pattern_code(&b, cell, side)), pattern_near(&b, cell, last),
+                                                    pattern_near(&b, cell, own_last), pattern_edge(&b, cell, side)}});
                     c.count++;
                 }
             into.push_back(c);
         }
         b.cell[played] = static_cast<unsigned char>(side);
+        own_last = last;  // the next side's own last stone
         last = played;
         side = 3 - side;
     }
+}
+
+// The strength of a candidate: the product of its features' weights.
+double strength(const std::vector<std::vector<double>> &w, const candidate &k) {
+    double s = 1;
+    for (int g = 0; g < GROUPS; g++)
+        s *= w[static_cast<std::size_t>(g)][static_cast<std::size_t>(k.feature[g])];
+    return s;
 }
 
 // Minorization-maximization (Hunter 2004, as Coulom applied it to move
 // patterns): each group's weights in turn, each weight its wins over the
 // sum, over the choices it took part in, of its team-mates' strength over
 // the choice's total. A prior of one win and one loss against a weight of 1
-// keeps classes seen rarely near 1.
-void fit(std::vector<double> &pattern, std::vector<double> &near, int iterations) {
-    const std::size_t classes = class_of_dense.size();
-    std::vector<double> wins(classes, 1.0);  // the prior's win
-    std::vector<double> near_wins(PATTERN_NEAR_KINDS, 1.0);
+// keeps features seen rarely near 1. The groups after the first are scaled
+// so that their first feature weighs 1 (a choice's shares do not change).
+void fit(std::vector<std::vector<double>> &w, int iterations) {
+    std::vector<std::vector<double>> wins(GROUPS);
+    for (int g = 0; g < GROUPS; g++)
+        wins[static_cast<std::size_t>(g)].assign(w[static_cast<std::size_t>(g)].size(), 1.0);  // the prior's win
     for (const choice &c : choices) {
         const candidate &k = candidates[c.first + static_cast<std::size_t>(c.chosen)];
-        wins[static_cast<std::size_t>(k.pattern)] += 1;
-        near_wins[static_cast<std::size_t>(k.near)] += 1;
+        for (int g = 0; g < GROUPS; g++)
+            wins[static_cast<std::size_t>(g)][static_cast<std::size_t>(k.feature[g])] += 1;
     }
-    std::vector<double> sums(classes);
-    std::vector<double> near_sums(PATTERN_NEAR_KINDS);
     for (int it = 0; it < iterations; it++) {
-        for (int group = 0; group < 2; group++) {
-            if (group == 0) {
-                for (std::size_t i = 0; i < classes; i++)
-                    sums[i] = 2.0 / (pattern[i] + 1.0);  // the prior's two games
-            } else {
-                for (int i = 0; i < PATTERN_NEAR_KINDS; i++)
-                    near_sums[static_cast<std::size_t>(i)] = 0;
-            }
+        for (int g = 0; g < GROUPS; g++) {
+            std::vector<double> &weights = w[static_cast<std::size_t>(g)];
+            std::vector<double> sums(weights.size());
+            for (std::size_t i = 0; i < weights.size(); i++)
+                sums[i] = 2.0 / (weights[i] + 1.0);  // the prior's two games
             for (const choice &c : choices) {
                 double total = 0;
+                for (int i = 0; i < c.count; i++)
+                    total += strength(w, candidates[c.first + static_cast<std::size_t>(i)]);
                 for (int i = 0; i < c.count; i++) {
                     const candidate &k = candidates[c.first + static_cast<std::size_t>(i)];
-                    total += pattern[static_cast<std::size_t>(k.pattern)] * near[static_cast<std::size_t>(k.near)];
-                }
-                for (int i = 0; i < c.count; i++) {
-                    const candidate &k = candidates[c.first + static_cast<std::size_t>(i)];
-                    if (group == 0)
-                        sums[static_cast<std::size_t>(k.pattern)] += near[static_cast<std::size_t>(k.near)] / total;
-                    else
-                        near_sums[static_cast<std::size_t>(k.near)] +=
-                            pattern[static_cast<std::size_t>(k.pattern)] / total;
+                    const std::size_t f = static_cast<std::size_t>(k.feature[g]);
+                    sums[f] += strength(w, k) / weights[f] / total;
                 }
             }
-            if (group == 0) {
-                for (std::size_t i = 0; i < classes; i++)
-                    pattern[i] = wins[i] / sums[i];
-            } else {
-                for (int i = 0; i < PATTERN_NEAR_KINDS; i++)
-                    near[static_cast<std::size_t>(i)] =
-                        near_sums[static_cast<std::size_t>(i)] > 0
-                            ? near_wins[static_cast<std::size_t>(i)] / near_sums[static_cast<std::size_t>(i)]
-                            : 1.0;
-                // The near weights are relative: "elsewhere" weighs 1.
-                const double base = near[PATTERN_NEAR_NONE];
-                for (double &w : near)
-                    w /= base;
+            for (std::size_t i = 0; i < weights.size(); i++)
+                weights[i] = wins[static_cast<std::size_t>(g)][i] / sums[i];
+            if (g > 0) {
+                const double base = weights[0];
+                for (double &x : weights)
+                    x /= base;
             }
         }
         const std::vector<choice> &judged = held_out.empty() ? choices : held_out;
@@ -190,8 +189,7 @@ void fit(std::vector<double> &pattern, std::vector<double> &near, int iterations
             double best = -1;
             double chosen = 0;
             for (int i = 0; i < c.count; i++) {
-                const candidate &k = candidates[c.first + static_cast<std::size_t>(i)];
-                const double s = pattern[static_cast<std::size_t>(k.pattern)] * near[static_cast<std::size_t>(k.near)];
+                const double s = strength(w, candidates[c.first + static_cast<std::size_t>(i)]);
                 total += s;
                 if (s > best)
                     best = s;
@@ -255,13 +253,16 @@ int main(int argc, char **argv) {
     }
     std::fprintf(stderr, "%d games, %zu choices, %zu candidates, %zu pattern classes\n", games, choices.size(),
                  candidates.size(), class_of_dense.size());
-    std::vector<double> pattern(class_of_dense.size(), 1.0);
-    std::vector<double> near(PATTERN_NEAR_KINDS, 1.0);
-    fit(pattern, near, iterations);
+    std::vector<std::vector<double>> w = {std::vector<double>(class_of_dense.size(), 1.0),
+                                          std::vector<double>(PATTERN_NEAR_KINDS, 1.0),
+                                          std::vector<double>(PATTERN_NEAR_KINDS, 1.0),
+                                          std::vector<double>(PATTERN_EDGE_KINDS, 1.0)};
+    fit(w, iterations);
+    const std::vector<double> &pattern = w[0];
 
     std::vector<int> seen(class_of_dense.size(), 0);
     for (const candidate &k : candidates)
-        seen[static_cast<std::size_t>(k.pattern)]++;
+        seen[static_cast<std::size_t>(k.feature[0])]++;
     std::vector<std::pair<int, double>> listed;
     for (std::size_t i = 0; i < class_of_dense.size(); i++)
         if (seen[i] >= least)
@@ -277,8 +278,16 @@ int main(int argc, char **argv) {
                  choices.size());
     std::fprintf(o, "// classes met at least %d times as a candidate and their weights.\n", least);
     std::fprintf(o, "#include \"players/falcon_patterns.h\"\n\n");
-    std::fprintf(o, "const float pattern_near_weight[PATTERN_NEAR_KINDS] = {%.6ef, %.6ef, %.6ef};\n\n", near[0],
-                 near[1], near[2]);
+    const char *group_names[GROUPS] = {nullptr, "pattern_near_weight[PATTERN_NEAR_KINDS]",
+                                       "pattern_own_near_weight[PATTERN_NEAR_KINDS]",
+                                       "pattern_edge_weight[PATTERN_EDGE_KINDS]"};
+    for (int g = 1; g < GROUPS; g++) {
+        std::fprintf(o, "const float %s = {", group_names[g]);
+        const std::vector<double> &weights = w[static_cast<std::size_t>(g)];
+        for (std::size_t i = 0; i < weights.size(); i++)
+            std::fprintf(o, "%s%.6ef", i == 0 ? "" : i % 5 == 0 ? ",\n    " : ", ", weights[i]);
+        std::fprintf(o, "};\n\n");
+    }
     std::fprintf(o, "const pattern_weight_entry pattern_weight_table[] = {\n");
     for (const auto &e : listed)
         std::fprintf(o, "    {%d, %.5ef},\n", e.first, e.second);

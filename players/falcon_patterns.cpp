@@ -146,8 +146,23 @@ int pattern_class(int code) {
     return least;
 }
 
-double pattern_weight(const fast_board *b, int cell, int side, int last) {
+int pattern_edge(const fast_board *b, int cell, int side) {
+    const int n = b->size;
+    const int row = fast_row(b, cell);
+    const int col = fast_col(b, cell);
+    const int rows = row < n + 1 - row ? row : n + 1 - row;  // from the top or bottom edge
+    const int cols = col < n + 1 - col ? col : n + 1 - col;  // from the left or right edge
+    int own = side == 1 ? cols : rows;
+    int other = side == 1 ? rows : cols;
+    own = own > 5 ? 5 : own;
+    other = other > 5 ? 5 : other;
+    return (own - 1) * 5 + other - 1;
+}
+
+double pattern_weight(const fast_board *b, int cell, int side, int last, int own_last) {
     prepare_weights();
     return static_cast<double>(code_weight[pattern_code(b, cell, side)]) *
-           static_cast<double>(pattern_near_weight[pattern_near(b, cell, last)]);
+           static_cast<double>(pattern_near_weight[pattern_near(b, cell, last)]) *
+           static_cast<double>(pattern_own_near_weight[pattern_near(b, cell, own_last)]) *
+           static_cast<double>(pattern_edge_weight[pattern_edge(b, cell, side)]);
 }

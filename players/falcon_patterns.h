@@ -26,6 +26,12 @@ constexpr int PATTERN_NEAR_TOUCH = 1;
 constexpr int PATTERN_NEAR_BRIDGE = 2;
 constexpr int PATTERN_NEAR_KINDS = 3;
 
+// How far a cell lies from the side's own edges and from the other side's:
+// the nearer line of each pair, 1 to 5 (5 for 5 and beyond), as
+// (own - 1) * 5 + (other - 1).
+constexpr int PATTERN_EDGE_KINDS = 25;
+int pattern_edge(const fast_board *b, int cell, int side);
+
 // The code of the empty cell on b, seen from side (to move). Cells beyond
 // the frame count as the edge they lie beyond (a corner beyond both as
 // empty), so the code is defined on every cell of every size.
@@ -50,12 +56,14 @@ struct pattern_weight_entry {
 extern const pattern_weight_entry pattern_weight_table[];
 extern const int pattern_weight_count;
 extern const float pattern_near_weight[PATTERN_NEAR_KINDS];
+extern const float pattern_own_near_weight[PATTERN_NEAR_KINDS];
+extern const float pattern_edge_weight[PATTERN_EDGE_KINDS];
 
 // The weight of a move of side on the empty cell, with last the other side's
-// last stone (-1 for none). Tables are filled on first use (every code's
+// last stone and own_last the side's own (-1 for none). Tables are filled on first use (every code's
 // weight from pattern_weight_table, the twelve cells of every cell of b's
 // size): where threads share them, call pattern_prepare for the size first.
-double pattern_weight(const fast_board *b, int cell, int side, int last);
+double pattern_weight(const fast_board *b, int cell, int side, int last, int own_last);
 void pattern_prepare(const fast_board *b);
 
 #endif

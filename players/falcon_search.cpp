@@ -139,12 +139,13 @@ void init_node(tree_node *node, int move, int proof) {
 }
 
 // Gives the count new children from first, with side to play on b after the
-// other side's stone last, their shares of the pattern weights.
-void set_priors(int first, int count, const fast_board *b, int side, int last) {
+// other side's stone last and its own stone own_last, their shares of the
+// pattern weights.
+void set_priors(int first, int count, const fast_board *b, int side, int last, int own_last) {
     double weights[FAST_CELLS];
     double total = 0;
     for (int i = 0; i < count; i++) {
-        weights[i] = pattern_weight(b, search_arena[first + i].move, side, last);
+        weights[i] = pattern_weight(b, search_arena[first + i].move, side, last, own_last);
         total += weights[i];
     }
     if (!(total > 0))
@@ -195,7 +196,7 @@ void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_s
 
 // Gives the node of tree t its children for the position b with side to
 // play. Returns 0 when the tree's slice is full.
-int expand(search_tree *t, int index, const fast_board *b, int side, int last) {
+int expand(search_tree *t, int index, const fast_board *b, int side, int last, int own_last) {
     int cells[FAST_CELLS];
     int count = 0;
     int child_proof = 0;
@@ -232,7 +233,7 @@ int expand(search_tree *t, int index, const fast_board *b, int side, int last) {
     for (int i = 0; i < count; i++)
         init_node(&search_arena[first + i], cells[i], search_use_solver ? child_proof : 0);
     if (search_use_patterns && count > 1)
-        set_priors(first, count, b, side, last);
+        set_priors(first, count, b, side, last, own_last);
     tree_node *node = &search_arena[index];
     node->first_child = first;
     node->child_count = static_cast<unsigned short>(count);
@@ -390,7 +391,10 @@ int search_once(int i) {
                 // the search goes on in the tree it has.
                 if (t->full || (depth > 0 && node->visits < expansion_threshold(w->empties.count)))
                     break;
-                if (!expand(t, index, &w->board, side, last)) {
+                // The stone before the other side's last is this side's own
+                // (none known at the root and its children).
+                const int own_last = depth >= 2 ? search_arena[w->path[depth - 1]].move : -1;
+                if (!expand(t, index, &w->board, side, last, own_last)) {
                     t->full = 1;
                     break;
                 }

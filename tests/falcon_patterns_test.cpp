@@ -140,6 +140,25 @@ TEST(FalconPatterns, WhereACellLiesFromTheLastStone) {
     EXPECT_EQ(pattern_near(&b, fast_cell(&b, 3, 3), -1), PATTERN_NEAR_NONE);
 }
 
+// The nearer line of each pair of edges, the side's own pair first: side 1
+// owns the left and right edges, side 2 the top and bottom ones.
+TEST(FalconPatterns, HowFarACellLiesFromTheEdges) {
+    struct edge_case {
+        int size, row, col, side, own, other;
+    };
+    const std::vector<edge_case> cases = {
+        {11, 1, 1, 1, 1, 1},   {11, 1, 1, 2, 1, 1},  {11, 2, 6, 1, 5, 2},  {11, 2, 6, 2, 2, 5},
+        {11, 6, 11, 1, 1, 5},  {11, 11, 3, 2, 1, 3}, {11, 6, 6, 1, 5, 5},  {3, 2, 2, 1, 2, 2},
+        {26, 13, 14, 2, 5, 5}, {26, 4, 23, 1, 4, 4}, {26, 4, 22, 2, 4, 5},
+    };
+    for (const edge_case &k : cases) {
+        fast_board b;
+        fast_setup(&b, k.size);
+        EXPECT_EQ(pattern_edge(&b, fast_cell(&b, k.col, k.row), k.side), (k.own - 1) * 5 + k.other - 1)
+            << "size " << k.size << " row " << k.row << " column " << k.col << " side " << k.side;
+    }
+}
+
 // The generated table lists classes only (a code that is not its class
 // would never be looked up as itself), each once, with usable weights.
 TEST(FalconPatterns, TheLearnedTableListsEachClassOnceWithAPositiveWeight) {
@@ -152,13 +171,17 @@ TEST(FalconPatterns, TheLearnedTableListsEachClassOnceWithAPositiveWeight) {
         EXPECT_TRUE(std::isfinite(e.weight) && e.weight > 0) << "entry " << i;
         previous = e.code;
     }
-    for (int k = 0; k < PATTERN_NEAR_KINDS; k++)
+    for (int k = 0; k < PATTERN_NEAR_KINDS; k++) {
         EXPECT_TRUE(std::isfinite(pattern_near_weight[k]) && pattern_near_weight[k] > 0) << k;
+        EXPECT_TRUE(std::isfinite(pattern_own_near_weight[k]) && pattern_own_near_weight[k] > 0) << k;
+    }
+    for (int k = 0; k < PATTERN_EDGE_KINDS; k++)
+        EXPECT_TRUE(std::isfinite(pattern_edge_weight[k]) && pattern_edge_weight[k] > 0) << k;
 }
 
 // Every class of the table gives its weight to each of its codes, and a
-// cell's weight is its code's times the weight of where it lies from the
-// last stone.
+// cell's weight is its code's times the weights of where it lies from the
+// last stones and from the edges.
 TEST(FalconPatterns, EveryCodeOfAListedClassWeighsTheClassWeight) {
     ASSERT_GT(pattern_weight_count, 0);
     fast_board b;
@@ -181,15 +204,41 @@ TEST(FalconPatterns, EveryCodeOfAListedClassWeighsTheClassWeight) {
         if (at < 0)
             continue;
         found++;
-        const double expected = pattern_weight_table[at].weight * pattern_near_weight[PATTERN_NEAR_TOUCH];
-        EXPECT_NEAR(pattern_weight(&b, cell, side, fast_cell(&b, 3, 2)), expected, 1e-6 * expected);
+        const double expected = pattern_weight_table[at].weight * pattern_near_weight[PATTERN_NEAR_TOUCH] *
+                                pattern_own_near_weight[PATTERN_NEAR_BRIDGE] *
+                                pattern_edge_weight[pattern_edge(&b, cell, side)];
+        EXPECT_NEAR(pattern_weight(&b, cell, side, fast_cell(&b, 3, 2), fast_cell(&b, 5, 4)), expected,
+                    1e-6 * expected);
     }
     EXPECT_GT(found, 0);
 }
 
+// Whether the children of node carry their shares of the weights of side's
+// moves on b after the other side's last and the side's own_last stones.
+void expect_shares(const tree_node *node, const fast_board &b, int side, int last, int own_last, bool use) {
+    double total = 0;
+    for (int c = 0; c < node->child_count; c++)
+        total += pattern_weight(&b, search_arena[node->first_child + c].move, side, last, own_last);
+    long sum = 0;
+    for (int c = 0; c < node->child_count; c++) {
+        const tree_node *child = &search_arena[node->first_child + c];
+        const double share = pattern_weight(&b, child->move, side, last, own_last) / total * 65535.0;
+        if (use) {
+            EXPECT_NEAR(child->prior, share, 1.0) << "child " << c;
+        } else {
+            EXPECT_EQ(child->prior, 0) << "child " << c;
+        }
+        sum += child->prior;
+    }
+    if (use) {
+        EXPECT_NEAR(sum, 65535, node->child_count);
+    }
+}
+
 // The tree's new children carry their shares of the weights of the position
 // they were born in: the side to move's view, the last stone of the other
-// side, summing to the whole.
+// side, below the root's children the side's own last stone too, summing to
+// the whole.
 TEST(FalconPatterns, NewChildrenCarryTheirSharesOfTheWeights) {
     const fast_board b = board_of_rows({
         ". . . . . . .",
@@ -202,7 +251,7 @@ TEST(FalconPatterns, NewChildrenCarryTheirSharesOfTheWeights) {
     });
     const int last = fast_cell(&b, 4, 4);  // side 2's stone, side 1 to move
     search_limits limits{};
-    limits.playouts = 50;
+    limits.playouts = 400;
     limits.threads = 1;
     limits.seed = 9;
     const int knowledge = search_use_knowledge;
@@ -214,23 +263,28 @@ TEST(FalconPatterns, NewChildrenCarryTheirSharesOfTheWeights) {
         run_search(&b, 1, last, limits);
         const tree_node *root = &search_arena[search_tree_root(0)];
         ASSERT_GT(root->child_count, 1);
-        double total = 0;
-        for (int c = 0; c < root->child_count; c++)
-            total += pattern_weight(&b, search_arena[root->first_child + c].move, 1, last);
-        long sum = 0;
-        for (int c = 0; c < root->child_count; c++) {
+        {
+            SCOPED_TRACE("the root's children");
+            expect_shares(root, b, 1, last, -1, use != 0);
+        }
+        // A grandchild that grew children of its own: side 1 to move again
+        // after its own stone and side 2's answer.
+        int grown = 0;
+        for (int c = 0; c < root->child_count && grown < 5; c++) {
             const tree_node *child = &search_arena[root->first_child + c];
-            const double share = pattern_weight(&b, child->move, 1, last) / total * 65535.0;
-            if (use) {
-                EXPECT_NEAR(child->prior, share, 1.0) << "child " << c;
-            } else {
-                EXPECT_EQ(child->prior, 0) << "child " << c;
+            for (int g = 0; g < child->child_count && grown < 5; g++) {
+                const tree_node *grandchild = &search_arena[child->first_child + g];
+                if (grandchild->child_count < 2)
+                    continue;
+                SCOPED_TRACE("a grandchild's children");
+                fast_board after = b;
+                after.cell[child->move] = 1;
+                after.cell[grandchild->move] = 2;
+                expect_shares(grandchild, after, 1, grandchild->move, child->move, use != 0);
+                grown++;
             }
-            sum += child->prior;
         }
-        if (use) {
-            EXPECT_NEAR(sum, 65535, root->child_count);
-        }
+        EXPECT_GT(grown, 0);
     }
     search_use_patterns = 1;
     search_use_knowledge = knowledge;
