@@ -23,6 +23,7 @@ int search_use_knowledge = 1;               // virtual connections and inferior 
 unsigned search_knowledge_visits = 400;     // visits of a node before its analysis
 int search_use_early_stop = 1;  // stop when the best move cannot be overtaken
 int search_use_patterns = 1;    // pattern priors for new children
+double search_widening = 0;     // progressive widening by the priors, 0 for none
 double search_prior_weight = 1.0;  // the priors' weight in the selection (tuned by matches)
 
 double search_exploration = 0.1;       // weight of the exploration term (tuned by matches)
@@ -151,8 +152,10 @@ void set_priors(int first, int count, const fast_board *b, int side, int last, i
     if (!(total > 0))
         return;
     for (int i = 0; i < count; i++) {
+        // At least 1: a child with a prior is told from one without.
         const double share = weights[i] / total * 65535.0 + 0.5;
-        search_arena[first + i].prior = static_cast<unsigned short>(share > 65535.0 ? 65535.0 : share);
+        search_arena[first + i].prior =
+            static_cast<unsigned short>(share > 65535.0 ? 65535.0 : share < 1.0 ? 1.0 : share);
     }
 }
 
@@ -269,29 +272,45 @@ int select_child(const tree_node *node) {
     const double prior_scale = search_prior_weight / 65535.0;
     const double inverse_k = 1.0 / search_rave_equivalence;
     const bool rave = search_use_rave != 0;
-    int best = -1;
-    double best_value = -1.0;
-    const tree_node *child = &search_arena[node->first_child];
-    for (int i = 0; i < node->child_count; i++, child++) {
-        if (child->proof > 0)
-            return node->first_child + i;
-        if (child->proof < 0)
-            continue;
-        const unsigned visits = child->visits;
-        const double n = visits;
-        const double rn = rave ? child->rave_visits : 0.0;
-        const double rave_wins = rave ? child->rave_wins : 0.0;
-        const double weight = rn * inverse_k;
-        const double denominator = rn + n + n * weight;
-        double value = denominator > 0 ? (child->wins * (1.0 + weight) + rave_wins) / denominator : 0.5;
-        const double shrink = visits < INVERSE_ROOTS ? inverse_root[visits] : 1.0 / std::sqrt(n + 1.0);
-        value += (explore + prior_scale * child->prior) * shrink;
-        if (value > best_value) {
-            best_value = value;
-            best = node->first_child + i;
+    // Progressive widening by the priors: a child takes part once the node's
+    // visits times its share reach search_widening (children without a
+    // prior always do); when none does, the children with the largest prior
+    // of those left out do.
+    double admitted = search_widening > 0 ? search_widening * 65535.0 / (node->visits + 1.0) : 0.0;
+    for (int pass = 0; pass < 2; pass++) {
+        int best = -1;
+        double best_value = -1.0;
+        unsigned top_left_out = 0;  // the largest prior left out, 0 for none
+        const tree_node *child = &search_arena[node->first_child];
+        for (int i = 0; i < node->child_count; i++, child++) {
+            if (child->proof > 0)
+                return node->first_child + i;
+            if (child->proof < 0)
+                continue;
+            if (child->prior != 0 && child->prior < admitted) {
+                if (child->prior > top_left_out)
+                    top_left_out = child->prior;
+                continue;
+            }
+            const unsigned visits = child->visits;
+            const double n = visits;
+            const double rn = rave ? child->rave_visits : 0.0;
+            const double rave_wins = rave ? child->rave_wins : 0.0;
+            const double weight = rn * inverse_k;
+            const double denominator = rn + n + n * weight;
+            double value = denominator > 0 ? (child->wins * (1.0 + weight) + rave_wins) / denominator : 0.5;
+            const double shrink = visits < INVERSE_ROOTS ? inverse_root[visits] : 1.0 / std::sqrt(n + 1.0);
+            value += (explore + prior_scale * child->prior) * shrink;
+            if (value > best_value) {
+                best_value = value;
+                best = node->first_child + i;
+            }
         }
+        if (best >= 0 || top_left_out == 0)
+            return best;
+        admitted = top_left_out;
     }
-    return best;
+    return -1;
 }
 
 // After the node at path[depth] was proven, proves its ancestors where that

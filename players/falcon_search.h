@@ -61,6 +61,10 @@ extern int search_use_early_stop;
 // own results come in.
 extern int search_use_patterns;
 extern double search_prior_weight;
+// Progressive widening: a child with a prior share p is selected only once
+// its parent's visits N reach p * (N + 1) >= search_widening, the child with
+// the largest prior at once (0: every child at once).
+extern double search_widening;
 
 // The tuned constants of the selection and the expansion (match programs
 // change them to measure): the weight of the exploration term; the child's

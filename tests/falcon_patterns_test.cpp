@@ -291,4 +291,45 @@ TEST(FalconPatterns, NewChildrenCarryTheirSharesOfTheWeights) {
     reset_search();
 }
 
+// Progressive widening: a child of the root with share p is selected only
+// once the root's visits N satisfy p * (N + 1) >= search_widening, so over a
+// budget of B playouts the children with p * B below it get no visit, while
+// the search still spreads over the children above it.
+TEST(FalconPatterns, WideningKeepsChildrenWithSmallPriorsOutUntilTheirTurn) {
+    fast_board b;
+    fast_setup(&b, 9);
+    b.cell[fast_cell(&b, 5, 5)] = 2;
+    b.cell[fast_cell(&b, 4, 6)] = 1;
+    const int last = fast_cell(&b, 5, 5);
+    search_limits limits{};
+    limits.playouts = 600;
+    limits.threads = 1;
+    limits.seed = 4;
+    const int knowledge = search_use_knowledge;
+    const double widening = search_widening;
+    search_use_knowledge = 0;  // no child left out by the analysis
+    search_widening = 8;
+    reset_search();
+    run_search(&b, 1, last, limits);
+    const tree_node *root = &search_arena[search_tree_root(0)];
+    ASSERT_GT(root->child_count, 10);
+    int kept_out = 0;
+    int visited = 0;
+    for (int c = 0; c < root->child_count; c++) {
+        const tree_node *child = &search_arena[root->first_child + c];
+        const double share = child->prior / 65535.0;
+        if (share * (root->visits + 1.0) < search_widening) {
+            kept_out++;
+            EXPECT_EQ(child->visits, 0u) << "child " << c << " with share " << share;
+        } else {
+            visited += child->visits > 0;
+        }
+    }
+    EXPECT_GT(kept_out, 0);
+    EXPECT_GT(visited, 3);
+    search_widening = widening;
+    search_use_knowledge = knowledge;
+    reset_search();
+}
+
 }  // namespace
