@@ -23,7 +23,7 @@ int search_use_knowledge = 1;               // virtual connections and inferior 
 unsigned search_knowledge_visits = 400;     // visits of a node before its analysis
 int search_use_early_stop = 1;  // stop when the best move cannot be overtaken
 int search_use_patterns = 1;    // pattern priors for new children
-double search_widening = 0;     // progressive widening by the priors, 0 for none
+double search_widening = 2;     // progressive widening by the priors (tuned by matches), 0 for none
 double search_prior_weight = 1.0;  // the priors' weight in the selection (tuned by matches)
 
 double search_exploration = 0.1;       // weight of the exploration term (tuned by matches)
