@@ -11,6 +11,10 @@
 #include "players/falcon_patterns.h"
 #include "players/falcon_threads.h"
 
+// The prior lives in what was padding: the arena stays 8 Mi nodes of 28
+// bytes, within the game's 256 MiB.
+static_assert(sizeof(tree_node) == 28, "a tree node is 28 bytes");
+
 tree_node search_arena[ARENA_NODES];   // the tree of the current search
 int search_arena_limit = ARENA_NODES;  // nodes the search may use
 int search_arena_used = 0;             // nodes used by the last search
