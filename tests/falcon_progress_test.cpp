@@ -53,6 +53,8 @@ std::string thinking_lines_of_a_forced_move() {
     option_level = MAX_LEVEL;  // on the clock: the line comes after 200 ms
     option_think_ms = 700;
     search_use_early_stop = 0;  // one move to consider is settled at once
+    search_use_solver = 0;      // and a proof would end the search before the line's 200 ms
+    search_use_knowledge = 0;
     option_threads = 1;
     option_seed_given = 1;
     option_seed = 3;

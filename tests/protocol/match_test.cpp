@@ -436,11 +436,15 @@ TEST(LiveDisplay, ParagraphsBeforeTheAnswerOnlyWhenAskedFor) {
     EXPECT_GT(displays, 0);
     EXPECT_TRUE(is_cell_text(answer.substr(2, answer.size() - 4), 9)) << answer;
 
-    engine_process plain({"--opponent=falcon", "--level=6", "--think=0.5", "--htp"});
+    engine_process plain({"--opponent=falcon", "--level=6", "--think=1", "--htp"});
     ASSERT_EQ(plain.ask("boardsize 9"), "= \n\n");
     const std::string move = plain.ask("genmove b");
     EXPECT_EQ(move.substr(0, 2), "= ") << move;
     EXPECT_TRUE(is_cell_text(move.substr(2, move.size() - 4), 9)) << move;
+    // A new game: the tree kept from that search could settle white's answer
+    // before the display's first 200 ms.
+    ASSERT_EQ(plain.ask("clear_board"), "= \n\n");
+    ASSERT_EQ(plain.ask("play b e5"), "= \n\n");
     // Switched on by param, as HexGui's parameter dialog does.
     ASSERT_EQ(plain.ask("param live_display 1"), "= \n\n");
     plain.send("genmove w");
