@@ -4,8 +4,9 @@
 // (bench/pattern_train.cpp writes players/falcon_pattern_weights.cpp). The
 // weights are the strengths of a Bradley-Terry model: the chance that a move
 // is chosen among the empty cells is its weight over the sum of theirs. A
-// weight also depends on where the cell lies from the other side's last
-// stone. The tree gives each new child its share of the weights as a prior.
+// move's weight also depends on where the cell lies from each side's last
+// stone and how far it lies from the edges. The tree gives each new child
+// its share of the weights as a prior.
 #ifndef HEXGAME_PLAYERS_FALCON_PATTERNS_H
 #define HEXGAME_PLAYERS_FALCON_PATTERNS_H
 
@@ -60,9 +61,10 @@ extern const float pattern_own_near_weight[PATTERN_NEAR_KINDS];
 extern const float pattern_edge_weight[PATTERN_EDGE_KINDS];
 
 // The weight of a move of side on the empty cell, with last the other side's
-// last stone and own_last the side's own (-1 for none). Tables are filled on first use (every code's
-// weight from pattern_weight_table, the twelve cells of every cell of b's
-// size): where threads share them, call pattern_prepare for the size first.
+// last stone and own_last the side's own (-1 for none). Tables are filled on
+// first use (every code's weight from pattern_weight_table, the twelve cells
+// of every cell of b's size): where threads share them, call
+// pattern_prepare for the size first.
 double pattern_weight(const fast_board *b, int cell, int side, int last, int own_last);
 void pattern_prepare(const fast_board *b);
 
