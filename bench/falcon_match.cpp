@@ -27,7 +27,7 @@
 //   falcon_match perfect [n4=2000] [n5=1000] [level=N]
 //       every won position of 3 x 3 and random won positions of 4 x 4 and
 //       5 x 5 against the exhaustive solver: moves that keep the win.
-//   falcon_match tune [size=9] [ms=300] [stride=1] [a.explore=0.1] [a.rave=600]
+//   falcon_match tune [size=9] [ms=300] [stride=1] [a.explore=0.01] [a.rave=600]
 //                     [a.base=2] [a.step=48] [a.early=1] [b.... the same]
 //       falcon A against falcon B at equal time per move (level 6, one
 //       thread, no tree kept, since both share one arena), each with its own
@@ -492,7 +492,7 @@ int tuned_falcon_move(int side, int last_col, int last_row) {
 
 search_constants read_constants(int argc, char **argv, const char *prefix) {
     const std::string p(prefix);
-    return search_constants{arg_double(argc, argv, (p + "explore").c_str(), 0.1),
+    return search_constants{arg_double(argc, argv, (p + "explore").c_str(), 0.01),
                             arg_double(argc, argv, (p + "rave").c_str(), 600),
                             arg_int(argc, argv, (p + "base").c_str(), 2),
                             arg_int(argc, argv, (p + "step").c_str(), 48),

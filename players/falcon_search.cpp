@@ -30,7 +30,7 @@ int search_use_patterns = 1;    // pattern priors for new children
 double search_widening = 2;     // progressive widening by the priors (tuned by matches), 0 for none
 double search_prior_weight = 1.0;  // the priors' weight in the selection (tuned by matches)
 
-double search_exploration = 0.1;       // weight of the exploration term (tuned by matches)
+double search_exploration = 0.01;      // weight of the exploration term (tuned by matches)
 double search_rave_equivalence = 600;  // own visits where RAVE weighs about half
 int search_expansion_base = 2;         // a leaf grows children on visit base + empties / step
 int search_expansion_step = 48;

@@ -210,7 +210,21 @@ TEST_F(FalconTreeTest, OnlyAPositionThatFollowsFromTheKeptOneReusesIt) {
     fast_board b = board_with(n, {});
     const search_result first = run_search(&b, 1, -1, budget(4000, 5, 1));
     ASSERT_GE(first.cell, 0);
-    const int other = first.cell == fast_cell(&b, 1, 1) ? fast_cell(&b, 2, 2) : fast_cell(&b, 1, 1);
+    // The answer: the most visited one below the move, which has a tree of
+    // its own (a cell the search never tried would have none to reuse).
+    const int mine = child_of(search_tree_root(0), first.cell);
+    ASSERT_GE(mine, 0);
+    const tree_node *move = &search_arena[mine];
+    int other = -1;
+    unsigned most = 0;
+    for (int g = 0; g < move->child_count; g++) {
+        const tree_node *answer = &search_arena[move->first_child + g];
+        if (answer->child_count > 0 && answer->visits > most) {
+            most = answer->visits;
+            other = answer->move;
+        }
+    }
+    ASSERT_GE(other, 0) << "no answer below the move grew a tree";
     struct follow_case {
         const char *what;
         std::vector<std::pair<int, int>> stones;
