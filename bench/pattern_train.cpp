@@ -3,7 +3,8 @@
 // schedules) is one choice among the empty cells of its position, and a
 // generalized Bradley-Terry model is fitted by minorization-maximization:
 // each candidate's strength is the weight of its pattern class times the
-// weight of where it lies from the opponent's last stone. Not a test and not
+// weights of where it lies from the opponent's last stone and from its own,
+// and of how far it lies from the edges. Not a test and not
 // part of the game: run by hand, it writes the C++ table the game is built
 // with.
 //
