@@ -45,7 +45,7 @@ int inferior_captured_owner(fast_board *b, int cell, int other) {
     return 0;
 }
 
-int inferior_fill(fast_board *b) {
+int inferior_fill(fast_board *b, int captured) {
     const int n = b->size;
     int filled = 0;
     for (bool changed = true; changed;) {
@@ -62,10 +62,23 @@ int inferior_fill(fast_board *b) {
                     changed = true;
                     continue;
                 }
-                // Captured pairs are not filled: on 4 x 4 the engine's
-                // knowledge test found a position (white a1 b1 d4, black d1
-                // a3 c3 d3, white to move and winning) that their fill-in
-                // turned into black's win.
+                if (!captured)
+                    continue;
+                // Each neighbouring pair once: the neighbour to the right,
+                // down-right and down (the other three are the opposites).
+                for (int d = 2; d <= 4; d++) {
+                    const int other = cell + b->ring[d];
+                    if (b->cell[other] != FAST_EMPTY)
+                        continue;
+                    const int owner = inferior_captured_owner(b, cell, other);
+                    if (owner != 0) {
+                        b->cell[cell] = static_cast<unsigned char>(owner);
+                        b->cell[other] = static_cast<unsigned char>(owner);
+                        filled += 2;
+                        changed = true;
+                        break;
+                    }
+                }
             }
     }
     return filled;

@@ -21,9 +21,9 @@ int inferior_dead_owner(const fast_board *b, int cell);
 // captured (a stone of P on either leaves the other dead); 0 for none.
 int inferior_captured_owner(fast_board *b, int cell, int other);
 
-// Fills b in: dead cells to the side around them, again and again until
-// nothing changes (captured pairs are found but not filled: their fill-in
-// changed a position's winner). Returns how many cells were filled.
-int inferior_fill(fast_board *b);
+// Fills b in: dead cells to the side around them, and with captured set
+// captured pairs to their captor, again and again until nothing changes.
+// Returns how many cells were filled.
+int inferior_fill(fast_board *b, int captured);
 
 #endif

@@ -47,7 +47,7 @@ int won_with(int move, int *cells, int *count) {
 int knowledge_moves(knowledge_state *k, const fast_board *b, int side, int *cells, int *count) {
     const int other = 3 - side;
     std::memcpy(&k->filled, b, sizeof *b);
-    inferior_fill(&k->filled);
+    inferior_fill(&k->filled, k->fill_captured);
     *count = 0;
     // A board filled to a win: whatever the side to move plays keeps it,
     // and a stone on a cell the fill-in gave it makes the win real.

@@ -18,6 +18,7 @@ struct knowledge_state {
     vc_state vc;
     vc_result mine;    // the side to move's edge connections
     vc_result theirs;  // the other side's
+    int fill_captured; // captured pairs filled in too, not dead cells alone
 };
 
 // Analyses b with side to move. Returns +1 when side wins (cells[0], count

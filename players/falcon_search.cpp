@@ -25,6 +25,7 @@ int search_use_rave = 1;     // all-moves-as-first statistics
 int search_use_bridges = 1;  // bridge replies in the playouts
 int search_use_knowledge = 1;               // virtual connections and inferior cells
 unsigned search_knowledge_visits = 400;     // visits of a node before its analysis
+int search_fill_captured = 0;               // captured pairs in the fill-in (no gain measured)
 int search_use_early_stop = 1;  // stop when the best move cannot be overtaken
 int search_use_patterns = 1;    // pattern priors for new children
 double search_widening = 2;     // progressive widening by the priors (tuned by matches), 0 for none
@@ -175,6 +176,7 @@ void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_s
     node->known = 1;
     int cells[FAST_CELLS];
     int count = 0;
+    k->fill_captured = search_fill_captured;
     const int verdict = knowledge_moves(k, b, side, cells, &count);
     if (verdict < 0) {
         if (!at_root)
@@ -755,7 +757,7 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
         // game: then the real board is searched, where its proof is made.
         static fast_board filled;
         std::memcpy(&filled, b, sizeof filled);
-        inferior_fill(&filled);
+        inferior_fill(&filled, search_fill_captured);
         if (!fast_has_won(&filled, 1) && !fast_has_won(&filled, 2))
             std::memcpy(&root_board, &filled, sizeof root_board);
     }

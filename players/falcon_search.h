@@ -50,9 +50,11 @@ extern int search_use_bridges;
 // once it has search_knowledge_visits visits, the position is analysed: a
 // proof ends its search, and moves outside the must-play region or on
 // inferior cells are taken out. The root is filled in, so every playout
-// runs on the filled-in board.
+// runs on the filled-in board: dead cells, and with search_fill_captured
+// captured pairs too.
 extern int search_use_knowledge;
 extern unsigned search_knowledge_visits;
+extern int search_fill_captured;
 extern int search_use_early_stop;
 // Pattern priors (players/falcon_patterns.h): a new child's share of its
 // siblings' learned pattern weights adds search_prior_weight * share /

@@ -621,7 +621,7 @@ int do_inferior(const command_line &line) {
     static fast_board filled;
     fast_copy_game(&before);
     std::memcpy(&filled, &before, sizeof filled);
-    inferior_fill(&filled);
+    inferior_fill(&filled, 1);
     int shown = 0;
     for (int row = 1; row <= board_size; row++)
         for (int col = 1; col <= board_size; col++) {
@@ -668,7 +668,7 @@ int do_vc(const command_line &line) {
         return 0;
     static fast_board b;
     fast_copy_game(&b);
-    inferior_fill(&b);
+    inferior_fill(&b, 1);
     vc_compute(&analysis_vc, &b, side, &analysis_mine);
     int shown = 0;
     if (analysis_mine.full)
@@ -688,7 +688,7 @@ int do_must_play(const command_line &line) {
         return 0;
     static fast_board b;
     fast_copy_game(&b);
-    inferior_fill(&b);
+    inferior_fill(&b, 1);
     vc_compute(&analysis_vc, &b, 3 - side, &analysis_theirs);
     int shown = 0;
     if (!analysis_theirs.full && analysis_theirs.semi) {

@@ -49,11 +49,7 @@ int winner(const solver_position &p, int to_move) {
     static long asked = 0;
     if (++asked % 50000 == 0)
         solver_forget();
-    if (solver_connected(p, 1))
-        return 1;
-    if (solver_connected(p, 2))
-        return 2;
-    return solver_side_wins(p, to_move) ? to_move : 3 - to_move;
+    return solver_winner(p, to_move);
 }
 
 bool finished(const solver_position &p) { return solver_connected(p, 1) || solver_connected(p, 2); }
@@ -292,24 +288,48 @@ TEST(FalconInferior, DeadCellPatterns) {
     }
 }
 
-// Fill-in never changes who wins, with either side to move.
+// Fill-in never changes who wins, with either side to move: of dead cells
+// alone, and with captured pairs.
 TEST(FalconInferior, FillInKeepsEveryValue) {
-    long applied = 0;
-    long filled_cells = 0;
-    for (const solver_position &p : checked_positions()) {
-        fast_board b = board_of(p);
-        const int filled = inferior_fill(&b);
-        if (filled == 0)
-            continue;
-        applied++;
-        filled_cells += filled;
-        const solver_position after = position_of(b);
-        SCOPED_TRACE(text_of(p) + " filled " + text_of(after));
-        ASSERT_EQ(winner(p, 1), winner(after, 1));
-        ASSERT_EQ(winner(p, 2), winner(after, 2));
+    long applied[2] = {0, 0};
+    long filled_cells[2] = {0, 0};
+    for (const solver_position &p : checked_positions())
+        for (int captured = 0; captured <= 1; captured++) {
+            fast_board b = board_of(p);
+            const int filled = inferior_fill(&b, captured);
+            if (filled == 0)
+                continue;
+            applied[captured]++;
+            filled_cells[captured] += filled;
+            const solver_position after = position_of(b);
+            SCOPED_TRACE(text_of(p) + " filled " + text_of(after) + (captured ? " with captured pairs" : ""));
+            ASSERT_EQ(winner(p, 1), winner(after, 1));
+            ASSERT_EQ(winner(p, 2), winner(after, 2));
+        }
+    EXPECT_GT(applied[0], 1000);
+    EXPECT_GT(filled_cells[0], applied[0]);
+    // The pairs fill more positions, and more cells, than dead cells alone.
+    EXPECT_GT(applied[1], applied[0]);
+    EXPECT_GT(filled_cells[1], filled_cells[0]);
+}
+
+// A fill-in that decides the game: one dead cell, then captured pairs and
+// the dead cells they leave, until X's stones join top and bottom on a full
+// board. X wins with either side to move before it as after it; judged as
+// a bare search of the full board, "nobody can move" would look like a
+// changed winner, which once got the captured pairs wrongly taken out.
+TEST(FalconInferior, AFillInMayEndTheGame) {
+    const solver_position p = position_from_rows({"X.OO", "....", "XX.X", "O..."});
+    fast_board b = board_of(p);
+    EXPECT_EQ(9, inferior_fill(&b, 1));
+    const solver_position after = position_of(b);
+    SCOPED_TRACE(text_of(after));
+    EXPECT_EQ(0, static_cast<int>(std::count(after.cells.begin(), after.cells.end(), 0)));
+    EXPECT_TRUE(solver_connected(after, 2));
+    for (int to_move = 1; to_move <= 2; to_move++) {
+        EXPECT_EQ(2, winner(p, to_move));
+        EXPECT_EQ(2, winner(after, to_move));
     }
-    EXPECT_GT(applied, 1000);
-    EXPECT_GT(filled_cells, applied);
 }
 
 // The captured pair on its own, where it applies before any dead cell does.
@@ -342,13 +362,17 @@ TEST(FalconInferior, CapturedPairsKeepEveryValue) {
 }
 
 // The analysis a tree node gets: a proof agrees with the solver, and the
-// moves it leaves keep a win whenever the position has one.
+// moves it leaves keep a win whenever the position has one; with the fill-in
+// of dead cells alone and with captured pairs.
 TEST(FalconKnowledge, VerdictsAndMoveListsAgreeWithTheSolver) {
     long won = 0, lost = 0, pruned = 0;
     for (const solver_position &p : checked_positions()) {
         const fast_board b = board_of(p);
-        for (int side = 1; side <= 2; side++) {
-            SCOPED_TRACE(text_of(p) + " to move " + std::to_string(side));
+        for (int step = 0; step < 4; step++) {
+            const int side = 1 + step % 2;
+            knowledge.fill_captured = step / 2;
+            SCOPED_TRACE(text_of(p) + " to move " + std::to_string(side) +
+                         (knowledge.fill_captured ? " with captured pairs" : ""));
             int cells[FAST_CELLS];
             int count = 0;
             const int verdict = knowledge_moves(&knowledge, &b, side, cells, &count);

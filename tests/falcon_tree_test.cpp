@@ -320,7 +320,7 @@ TEST_F(FalconTreeTest, AFillInThatChangedStartsAFreshTree) {
     b.cell[fast_cell(&b, 3, 4)] = 2;
     b.cell[fast_cell(&b, 5, 2)] = 2;
     fast_board root = b;
-    inferior_fill(&root);
+    inferior_fill(&root, search_fill_captured);
     for (int knowledge = 1; knowledge >= 0; knowledge--) {
         SCOPED_TRACE(knowledge ? "with the analysis" : "without it");
         search_use_knowledge = knowledge;
@@ -342,7 +342,7 @@ TEST_F(FalconTreeTest, AFillInThatChangedStartsAFreshTree) {
                 fast_board after = b;
                 after.cell[m->move] = 2;
                 after.cell[a->move] = 1;
-                inferior_fill(&after);
+                inferior_fill(&after, search_fill_captured);
                 for (int cell = 0; cell < FAST_CELLS; cell++)
                     if (cell != m->move && cell != a->move && root.cell[cell] == FAST_EMPTY &&
                         after.cell[cell] != FAST_EMPTY) {

@@ -212,8 +212,10 @@ TEST_F(KnowledgeCommands, TheirAnswersHoldOnSmallBoards) {
             filled.cells[at(c)] = c.label == "B" ? BLACK_SIDE : WHITE_SIDE;
             claims++;
         }
+        // The fill-in may join a side's stones or fill every cell: the
+        // filled board is judged as a finished game then.
         for (int to_move : {1, 2})
-            EXPECT_EQ(solver_side_wins(filled, to_move), solver_side_wins(p, to_move))
+            EXPECT_EQ(solver_winner(filled, to_move), solver_winner(p, to_move))
                 << "the fill-in changed a winner: " << ask("showboard") << ask("falcon-inferior");
     }
     EXPECT_GT(claims, 30) << "too few claims were made for the test to show anything";

@@ -81,6 +81,14 @@ bool solver_side_wins(const solver_position &p, int to_move) {
     return wins(copy, to_move, move_order(p.n));
 }
 
+int solver_winner(const solver_position &p, int to_move) {
+    if (solver_connected(p, 1))
+        return 1;
+    if (solver_connected(p, 2))
+        return 2;
+    return solver_side_wins(p, to_move) ? to_move : 3 - to_move;
+}
+
 std::vector<int> solver_winning_moves(const solver_position &p, int to_move) {
     solver_position copy = p;
     const std::vector<int> order = move_order(p.n);

@@ -32,6 +32,11 @@ bool solver_connected(const solver_position &p, int side);
 // and is shared by every position of the same size).
 bool solver_side_wins(const solver_position &p, int to_move);
 
+// Who wins the position with to_move to play: the side whose stones are
+// already joined, on a finished board (a full one included), else the side
+// the search finds.
+int solver_winner(const solver_position &p, int to_move);
+
 // The empty cells (row * n + column, 0-based) where a stone of to_move keeps
 // or makes its win.
 std::vector<int> solver_winning_moves(const solver_position &p, int to_move);
