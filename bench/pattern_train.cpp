@@ -8,7 +8,7 @@
 // part of the game: run by hand, it writes the C++ table the game is built
 // with.
 //
-//   pattern_train [--iterations N] [--least N] [--hold-out K] [--out FILE] LOG...
+//   pattern_train [--iterations N] [--least N] [--hold-out K] [--decided] [--out FILE] LOG...
 //
 // A LOG is the --log file of bench/htp_match.py: a line per game with
 // "moves=a1,b2,..." in the engine protocol's cells (black first) and the
@@ -16,6 +16,10 @@
 // largest cell seen in the line). --least N lists only the classes met as a
 // candidate at least N times (default 20); the rest weigh 1. --hold-out K
 // keeps every K-th game out of the fit and judges the weights on those.
+// --decided reads a game only up to the first position that falcon's
+// analysis (players/falcon_knowledge.h) proves won or lost for the side to
+// move: past it every move wins, or every move loses, and the engines'
+// choices there say little about good shape.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "players/falcon_board.h"
+#include "players/falcon_knowledge.h"
 #include "players/falcon_patterns.h"
 #include "protocol/cells.h"
 
@@ -51,6 +56,8 @@ std::vector<candidate> candidates;
 std::vector<choice> choices;
 std::vector<choice> held_out;  // choices of the games kept out of the fit, to judge it
 std::unordered_map<int, int> dense_of_class;
+int until_decided = 0;      // --decided
+knowledge_state knowledge;  // large: one for the program
 std::vector<int> class_of_dense;
 
 int dense(int code) {
@@ -110,6 +117,12 @@ void add_game(const std::vector<std::string> &moves, int n, std::vector<choice> 
         const int played = fast_cell(&b, col, row);
         if (b.cell[played] != FAST_EMPTY)
             return;
+        if (m > 0 && until_decided) {
+            int cells[FAST_CELLS];
+            int count = 0;
+            if (knowledge_moves(&knowledge, &b, side, cells, &count) != 0)
+                return;
+        }
         if (m > 0) {
             choice c{candidates.size(), 0, -1};
             for (int r = 1; r <= n; r++)
@@ -225,13 +238,15 @@ int main(int argc, char **argv) {
             size = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--hold-out") == 0 && i + 1 < argc)
             hold = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--decided") == 0)
+            until_decided = 1;
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             out = argv[++i];
         else
             logs.push_back(argv[i]);
     }
     if (logs.empty()) {
-        std::fprintf(stderr, "usage: pattern_train [--iterations N] [--least N] [--hold-out K] [--size N] [--out FILE] LOG...\n");
+        std::fprintf(stderr, "usage: pattern_train [--iterations N] [--least N] [--hold-out K] [--size N] [--decided] [--out FILE] LOG...\n");
         return 2;
     }
     int games = 0;
