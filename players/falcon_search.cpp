@@ -35,6 +35,7 @@ double search_exploration = 0.01;      // weight of the exploration term (tuned 
 double search_rave_equivalence = 600;  // own visits where RAVE weighs about half
 int search_expansion_base = 2;         // a leaf grows children on visit base + empties / step
 int search_expansion_step = 48;
+int search_slow_growth = 1;  // the expansion slows as the tree's slice fills
 
 namespace {
 
@@ -113,13 +114,21 @@ int pool_threads = 1;      // threads of the current search, the caller's includ
 int pool_busy = 0;         // worker threads still searching
 int threads_started = 0;   // worker threads created so far
 
-// Visits, this one included, before a leaf is expanded: its first visit is a
-// playout; on a large board only positions visited a few times grow
-// children, so that the arena lasts.
-unsigned expansion_threshold(int empties) {
+// Visits, this one included, before a leaf of tree t is expanded: its first
+// visit is a playout; on a large board only positions visited a few times
+// grow children, so that the arena lasts. With search_slow_growth the
+// threshold is divided by the square of the share of t's slice still free,
+// so that a long search goes on growing its most visited lines, ever more
+// slowly, instead of stopping at a full slice.
+unsigned expansion_threshold(const search_tree *t, int empties) {
     const int step = search_expansion_step > 0 ? search_expansion_step : 1;
     const int base = search_expansion_base > 1 ? search_expansion_base : 1;
-    return static_cast<unsigned>(base + empties / step);
+    const unsigned threshold = static_cast<unsigned>(base + empties / step);
+    if (!search_slow_growth || t->used <= t->base)
+        return threshold;
+    const double free_share = static_cast<double>(t->limit - t->used) / static_cast<double>(t->limit - t->base);
+    const double slowed = threshold / (free_share * free_share + 1e-9);
+    return slowed < 1e9 ? static_cast<unsigned>(slowed) : 1000000000u;
 }
 
 // Takes count nodes from the tree's slice; -1 when it is full.
@@ -414,7 +423,7 @@ int search_once(int i) {
             if (node->child_count == 0) {
                 // A full slice grows no more: the leaf gets a playout, and
                 // the search goes on in the tree it has.
-                if (t->full || (depth > 0 && node->visits < expansion_threshold(w->empties.count)))
+                if (t->full || (depth > 0 && node->visits < expansion_threshold(t, w->empties.count)))
                     break;
                 // The stone before the other side's last is this side's own
                 // (none known at the root and its children).

@@ -76,6 +76,10 @@ extern double search_exploration;
 extern double search_rave_equivalence;
 extern int search_expansion_base;
 extern int search_expansion_step;
+// The expansion threshold is divided by the square of the share of the
+// tree's slice still free, so that a long search goes on growing, ever more
+// slowly, instead of stopping at a full slice (0: the threshold alone).
+extern int search_slow_growth;
 
 // What one search is allowed.
 struct search_limits {

@@ -57,6 +57,7 @@ protected:
         search_use_early_stop = 1;  // tests that replay searches switch it off
         search_use_knowledge = 1;   // and tests of the bare selection this
         search_use_patterns = 1;    // and the priors
+        search_slow_growth = 1;     // and the growth that slows as a slice fills
     }
 };
 
@@ -658,6 +659,7 @@ bool tree_within(int root, int low, int high, int *nodes) {
 // search says a slice ran full, and the arena used is at most its limit. Repeated with seeds: which tree fills first is the scheduler's.
 TEST_F(FalconTest, EveryTreeStaysInItsOwnSliceOfTheArena) {
     search_use_early_stop = 0;  // every search runs until its slices are full
+    search_slow_growth = 0;     // which a growth slowing as they fill would put off
     solver_position p;
     p.n = 5;
     p.cells.assign(25, 0);
@@ -688,6 +690,40 @@ TEST_F(FalconTest, EveryTreeStaysInItsOwnSliceOfTheArena) {
                 return;
         }
     }
+}
+
+// The expansion slows as the slice fills: a search many times longer than
+// the arena holds at full speed goes on growing its tree, more slowly,
+// without filling it; at full speed the same search fills it.
+TEST_F(FalconTest, ALongSearchGoesOnGrowingInASmallArena) {
+    fast_board b;
+    fast_setup(&b, 9);
+    search_use_early_stop = 0;
+    int used_before = 0;
+    for (long playouts : {2000L, 8000L, 32000L}) {
+        SCOPED_TRACE(std::to_string(playouts) + " playouts");
+        reset_search();
+        search_arena_limit = 20000;
+        search_limits limits{};
+        limits.playouts = playouts;
+        limits.threads = 1;
+        limits.seed = 5;
+        const search_result r = run_search(&b, 1, -1, limits);
+        EXPECT_FALSE(r.arena_full);
+        EXPECT_EQ(r.playouts, playouts);
+        EXPECT_LE(search_arena_used, 20000);
+        EXPECT_GT(search_arena_used, used_before);
+        used_before = search_arena_used;
+    }
+    EXPECT_GT(used_before, 10000) << "the tree should use most of the arena in the end";
+    search_slow_growth = 0;
+    reset_search();
+    search_arena_limit = 20000;
+    search_limits limits{};
+    limits.playouts = 32000;
+    limits.threads = 1;
+    limits.seed = 5;
+    EXPECT_TRUE(run_search(&b, 1, -1, limits).arena_full);
 }
 
 // The root's children as (cell, visits, wins), in the arena's order.
