@@ -93,6 +93,22 @@ int child_of(int node, int cell) {
     return -1;
 }
 
+// The most visited reply under the node mine that has a tree of its own and
+// is not proven; -1 for none.
+int grown_reply(int mine) {
+    int answer = -1;
+    unsigned most = 0;
+    const tree_node *m = &search_arena[mine];
+    for (int c = 0; c < m->child_count; c++) {
+        const tree_node *reply = &search_arena[m->first_child + c];
+        if (reply->child_count > 0 && reply->proof == 0 && reply->visits > most) {
+            most = reply->visits;
+            answer = reply->move;
+        }
+    }
+    return answer;
+}
+
 search_limits budget(long playouts, std::uint64_t seed, int keep) {
     search_limits limits{};
     limits.playouts = playouts;
@@ -127,18 +143,10 @@ TEST_F(FalconTreeTest, TheNextSearchStartsFromTheSubtreeOfTheTwoMoves) {
         const int mine = child_of(search_tree_root(0), first.cell);
         ASSERT_GE(mine, 0);
         // The opponent answers with its most visited reply that has a tree.
-        int answer = -1;
-        unsigned most = 0;
-        const tree_node *m = &search_arena[mine];
-        for (int c = 0; c < m->child_count; c++) {
-            const tree_node *reply = &search_arena[m->first_child + c];
-            if (reply->child_count > 0 && reply->proof == 0 && reply->visits > most) {
-                most = reply->visits;
-                answer = reply->move;
-            }
-        }
+        const int answer = grown_reply(mine);
         ASSERT_GE(answer, 0);
         const int kept_node = child_of(mine, answer);
+        const unsigned kept_visits = search_arena[kept_node].visits;
         std::vector<written_node> before;
         write_tree(kept_node, &before);
         ASSERT_GT(before.size(), 30u);
@@ -148,7 +156,7 @@ TEST_F(FalconTreeTest, TheNextSearchStartsFromTheSubtreeOfTheTwoMoves) {
         search_expansion_base = 1 << 30;
         const search_result next = run_search(&b, 1, answer, budget(1, 4, 1));
         search_expansion_base = 2;
-        EXPECT_EQ(next.kept_visits, static_cast<long>(most));
+        EXPECT_EQ(next.kept_visits, static_cast<long>(kept_visits));
         EXPECT_EQ(next.playouts, 1);
         const int root = search_tree_root(0);
         if (arena == ARENA_NODES) {
@@ -375,13 +383,15 @@ TEST_F(FalconTreeTest, ThePlayerCarriesItsVisitsIntoTheNextMove) {
     setup_board(6, board);
     ASSERT_EQ(falcon_move(1, 0, 0), 1);
     EXPECT_EQ(falcon_last_search.kept_visits, 0);
-    // The opponent answers anywhere free.
-    int answered = 0;
-    for (int r = 1; r <= 6 && !answered; r++)
-        for (int c = 1; c <= 6 && !answered; c++)
-            if (board[r][c] == 0)
-                answered = put_stone(2, c, r);
-    ASSERT_EQ(answered, 1);
+    // The opponent answers with the reply falcon searched most (a reply the
+    // priors never let in has no tree to carry over).
+    fast_board b;
+    fast_setup(&b, 6);
+    const int mine = child_of(search_tree_root(0), fast_cell(&b, last_col, last_row));
+    ASSERT_GE(mine, 0);
+    const int answer = grown_reply(mine);
+    ASSERT_GE(answer, 0);
+    ASSERT_EQ(put_stone(2, fast_col(&b, answer), fast_row(&b, answer)), 1);
     ASSERT_EQ(falcon_move(1, last_col, last_row), 1);
     EXPECT_GT(falcon_last_search.kept_visits, 0) << "the answer was searched before: its visits carry over";
     reset_falcon();
