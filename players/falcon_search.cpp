@@ -91,7 +91,7 @@ int tree_count = 1;
 // The shared search state.
 std::atomic<long> playouts_begun{0};  // against the budget
 long playout_budget = 0;
-std::atomic<int> search_halt{0};  // a root proven or a slice full: no playout begins
+std::atomic<int> search_halt{0};  // a root proven or the budget spent: no playout begins
 std::atomic<int> search_stop{0};  // out of time: no playout begins or is recorded
 std::atomic<int> search_interrupted{0};  // a controller asked the search to stop
 
