@@ -36,6 +36,9 @@
 //   falcon_match timing [from=3] [to=26] [step=1]
 //       the top level against random on each size, default threads: the
 //       longest move against its limit.
+//   falcon_match signature [verbose=1] [check=FILE]
+//       the search signature (bench/search_signature.h); with check, compared
+//       with the committed value.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +49,7 @@
 #include <vector>
 
 #include "bench/plain_uct.h"
+#include "bench/search_signature.h"
 #include "core/board.h"
 #include "core/connection.h"
 #include "core/options.h"
@@ -553,6 +557,8 @@ int main(int argc, char **argv) {
         return run_timing(argc, argv);
     if (std::strcmp(mode, "tune") == 0)
         return run_tune(argc, argv);
-    std::fprintf(stderr, "usage: falcon_match weak|first|ladder|uct|steps|perfect|timing|tune [name=value ...]\n");
+    if (std::strcmp(mode, "signature") == 0)
+        return run_signature(argc, argv);
+    std::fprintf(stderr, "usage: falcon_match weak|first|ladder|uct|steps|perfect|timing|tune|signature [name=value ...]\n");
     return 2;
 }
