@@ -54,12 +54,13 @@
 #include "core/connection.h"
 #include "core/options.h"
 #include "players/falcon.h"
-#include "players/falcon_search.h"
+#include "falcon/search.h"
 #include "players/lane_walk.h"
 #include "players/random_player.h"
 #include "players/roster.h"
-#include "players/falcon_threads.h"
+#include "platform/threads.h"
 #include "console/terminal.h"
+#include "platform/clock.h"
 #include "tests/support/hex_solver.h"
 
 namespace {
@@ -92,17 +93,17 @@ struct game_result {
 
 void prepare(const contender &c) {
     if (c.move == falcon_move) {
-        option_level = c.level;
-        option_threads = c.threads;
-        falcon_playouts_override = c.playouts;
-        search_use_wins = c.knobs[0];
-        search_use_solver = c.knobs[1];
-        search_use_rave = c.knobs[2];
-        search_use_bridges = c.knobs[3];
-        search_use_knowledge = c.knobs[4];
-        search_knowledge_visits = static_cast<unsigned>(c.knobs[5]);
-        search_use_patterns = c.knobs[6];
-        search_prior_weight = c.knobs[7] / 100.0;
+        falcon_config.level = c.level;
+        falcon_config.threads = c.threads;
+        falcon_config.playouts_override = c.playouts;
+        falcon_config.search.use_wins = c.knobs[0];
+        falcon_config.search.use_solver = c.knobs[1];
+        falcon_config.search.use_rave = c.knobs[2];
+        falcon_config.search.use_bridges = c.knobs[3];
+        falcon_config.search.use_knowledge = c.knobs[4];
+        falcon_config.search.knowledge_visits = static_cast<unsigned>(c.knobs[5]);
+        falcon_config.search.use_patterns = c.knobs[6];
+        falcon_config.search.prior_weight = c.knobs[7] / 100.0;
     } else if (c.move == uct_move) {
         uct_playouts = c.playouts;
     }
@@ -114,8 +115,8 @@ void prepare(const contender &c) {
 game_result play(int n, const contender *by_side[3], int first_side, unsigned seed, int opening = -1) {
     board_size = n;
     setup_board(n, board);
-    option_seed_given = 1;
-    option_seed = seed;
+    players_seed_given = 1;
+    players_seed = seed;
     uct_rng = rng_seeded(seed) | 1;
     reset_computer_players();
     game_result result;
@@ -140,7 +141,7 @@ game_result play(int n, const contender *by_side[3], int first_side, unsigned se
             result.searches[side]++;
             if (took > result.longest_ms) {
                 result.longest_ms = took;
-                result.longest_limit = falcon_think_ms();
+                result.longest_limit = settings_think_ms(&falcon_config);
             }
         }
         if (!placed) {
@@ -314,7 +315,7 @@ int run_steps(int argc, char **argv) {
     // (think=MS a move), one thread each.
     contender full = falcon_at(arg_int(argc, argv, "level", 1), 1);
     full.playouts = playouts;
-    option_think_ms = arg_int(argc, argv, "think", 0);
+    falcon_config.think_ms = arg_int(argc, argv, "think", 0);
     full.knobs[5] = arg_int(argc, argv, "fullkvisits", 400);
     full.knobs[6] = arg_int(argc, argv, "fullpatterns", 1);
     full.knobs[7] = arg_int(argc, argv, "fullprior", 100);
@@ -352,10 +353,10 @@ int falcon_cell(const solver_position &p, int to_move, int level, unsigned seed)
     setup_board(p.n, board);
     for (int i = 0; i < p.n * p.n; i++)
         board[i / p.n + 1][i % p.n + 1] = p.cells[i];
-    option_level = level;
-    option_threads = 1;
-    option_seed_given = 1;
-    option_seed = seed;
+    falcon_config.level = level;
+    falcon_config.threads = 1;
+    players_seed_given = 1;
+    players_seed = seed;
     reset_falcon();
     if (!falcon_move(to_move, 0, 0))
         return -1;
@@ -486,11 +487,11 @@ int tune_which[3];               // 0 for A, 1 for B, by side
 
 int tuned_falcon_move(int side, int last_col, int last_row) {
     const search_constants &k = tune_sides[side];
-    search_exploration = k.explore;
-    search_rave_equivalence = k.rave;
-    search_expansion_base = k.base;
-    search_expansion_step = k.step;
-    search_use_early_stop = k.early;
+    falcon_config.search.exploration = k.explore;
+    falcon_config.search.rave_equivalence = k.rave;
+    falcon_config.search.expansion_base = k.base;
+    falcon_config.search.expansion_step = k.step;
+    falcon_config.search.use_early_stop = k.early;
     return falcon_move(side, last_col, last_row);
 }
 
@@ -517,8 +518,8 @@ int run_tune(int argc, char **argv) {
         for (int a_side = 1; a_side <= 2; a_side++) {
             tune_sides[a_side] = ab[0];
             tune_sides[3 - a_side] = ab[1];
-            option_think_ms = ms;
-            falcon_keep_tree = 0;
+            falcon_config.think_ms = ms;
+            falcon_config.keep_tree = 0;
             const int opening = (cell / n + 1) * 100 + cell % n + 1;
             const game_result r = play(n, by_side, 1, static_cast<unsigned>(7000 + games), opening);
             games++;

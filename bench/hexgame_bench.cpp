@@ -14,8 +14,8 @@
 #include "core/turn_loop.h"
 #include "tests/support/board_rules.h"
 #include "tests/support/output_capture.h"
-#include "players/falcon_board.h"
-#include "players/falcon_search.h"
+#include "falcon/board.h"
+#include "falcon/search.h"
 #include "tests/support/sweep_detection.h"
 
 // The turn loop's calls of detect_connection come here: the link wraps the
@@ -201,7 +201,7 @@ void BM_FalconSearch(benchmark::State &state) {
     limits.seed = 3;
     long playouts = 0;
     for (auto _ : state) {
-        const search_result r = run_search(&b, 1, -1, limits);
+        const search_result r = run_search(&falcon_config.search, &b, 1, -1, limits);
         playouts += r.playouts;
     }
     state.counters["playouts/s"] = benchmark::Counter(static_cast<double>(playouts), benchmark::Counter::kIsRate);

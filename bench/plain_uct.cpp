@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/board.h"
-#include "players/falcon_board.h"
+#include "falcon/board.h"
 
 long uct_playouts = 1000;
 std::uint64_t uct_rng = 0x1234567ULL;

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "players/falcon_analysis.h"
-#include "players/falcon_board.h"
-#include "players/falcon_search.h"
+#include "falcon/analysis.h"
+#include "falcon/board.h"
+#include "falcon/search.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ std::uint64_t search_signature(int verbose) {
             limits.threads = 1;
             limits.seed = 0x5eed0000ULL + 97 * k + s;
             limits.keep_tree = c.searches > 1;
-            const search_result r = run_search(&position, to_move, last_stone, limits);
+            const search_result r = run_search(&falcon_config.search, &position, to_move, last_stone, limits);
             hash.add(r.cell);
             hash.add(r.playouts);
             hash.add(r.proven);

@@ -7,7 +7,7 @@
 #include "console/terminal.h"
 #include "core/board.h"
 #include "core/game_course.h"
-#include "core/line_input.h"
+#include "console/line_input.h"
 #include "core/swap_rule.h"
 
 namespace {

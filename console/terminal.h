@@ -26,10 +26,15 @@
 constexpr const char *AMBIGUOUS_WIDTH_SETTING = "HEXGAME_AMBIGUOUS_WIDTH";
 constexpr const char *RAW_SJIS_SETTING = "HEXGAME_RAW_SJIS";
 
+// --color: when the terminal boundary colours the stones.
+constexpr int COLOR_AUTO = 0;    // only on a terminal that is not "dumb"
+constexpr int COLOR_ALWAYS = 1;  // also on a pipe or a file
+constexpr int COLOR_NEVER = 2;
+
 // Looks once, before the game, at what standard output is and sets up the
-// output for it. Standard output that is no terminal is left exactly as it
+// output for it, colouring the stones as colour (a COLOR_*) says. Standard output that is no terminal is left exactly as it
 // is, and nothing is allocated then.
-void terminal_start();
+void terminal_start(int colour);
 
 // For the engine protocol, whose other end is a program: standard output and
 // standard error carry the same bytes on every system (each line ends with
@@ -78,13 +83,5 @@ void forget_typed_ahead();
 // erases the line, if one is shown.
 void out_progress(const char *text);
 void out_progress_end();
-
-// The processor cores of the machine, 0 when unknown.
-int processor_cores();
-
-// Milliseconds of a monotonic clock (from an arbitrary start): every time
-// limit is measured on it, so that setting the calendar clock during a move
-// neither stretches nor cuts it.
-double monotonic_ms();
 
 #endif

@@ -7,7 +7,6 @@
 
 #include "console/terminal.h"
 #include "console/terminal_platform.h"
-#include "core/options.h"
 
 int output_encodes = 0;    // standard output goes through platform_encode
 int notice_encodes = 0;    // standard error goes through platform_encode

@@ -18,7 +18,6 @@
 
 #include "console/terminal.h"
 #include "console/terminal_platform.h"
-#include "core/options.h"
 
 namespace {
 
@@ -272,23 +271,12 @@ int platform_line_waiting() {
     return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
 }
 
-int processor_cores() {
-    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    return cores > 0 && cores < 4096 ? static_cast<int>(cores) : 0;
-}
-
-double monotonic_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 void protocol_streams_start() {}  // a POSIX stream writes its bytes as they are
 
-void terminal_start() {
+void terminal_start(int colour) {
     const bool output_is_terminal = isatty(STDOUT_FILENO) != 0;
     const bool input_is_terminal = isatty(STDIN_FILENO) != 0;
-    output_colours = colour_wanted(option_color, output_is_terminal, std::getenv("TERM"),
+    output_colours = colour_wanted(colour, output_is_terminal, std::getenv("TERM"),
                                    std::getenv("NO_COLOR"));
     // Keys such as the arrows send control sequences; whose set is unknown
     // gets only their 7-bit forms taken out.

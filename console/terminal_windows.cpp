@@ -19,7 +19,6 @@
 
 #include "console/terminal.h"
 #include "console/terminal_platform.h"
-#include "core/options.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
@@ -103,28 +102,12 @@ int platform_encode(const char *character, int length, char *out, int capacity) 
 // Standard input is never cleaned on Windows, so this is never asked.
 int platform_line_waiting() { return 0; }
 
-int processor_cores() {
-    SYSTEM_INFO system{};
-    GetSystemInfo(&system);
-    return system.dwNumberOfProcessors > 0 && system.dwNumberOfProcessors < 4096
-               ? static_cast<int>(system.dwNumberOfProcessors)
-               : 0;
-}
-
-double monotonic_ms() {
-    LARGE_INTEGER frequency{};
-    LARGE_INTEGER now{};
-    QueryPerformanceFrequency(&frequency);  // never fails from Windows XP on
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
 void protocol_streams_start() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
-void terminal_start() {
+void terminal_start(int colour) {
     // The same bytes as elsewhere, on a console, a pipe or a file alike.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
@@ -132,7 +115,7 @@ void terminal_start() {
     // Colour only when asked for: Wine's console garbles colour sequences
     // between double-byte characters, and the consoles of Windows itself are
     // not tested here, so auto leaves a console uncoloured.
-    output_colours = colour_wanted(option_color, 0, nullptr, std::getenv("NO_COLOR"));
+    output_colours = colour_wanted(colour, 0, nullptr, std::getenv("NO_COLOR"));
     if (!console)
         return;  // a pipe or a file: no console setting is touched
 

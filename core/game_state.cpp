@@ -17,6 +17,8 @@ void reset_game() {
     seat_names[1] = "kestrel";
     seat_moves[0] = human_move;
     seat_moves[1] = kestrel_move;
+    seat_players[0] = nullptr;
+    seat_players[1] = &computer_players[0];
     reset_computer_players();
     clear_course();
     forget_typed_ahead();

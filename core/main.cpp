@@ -18,6 +18,6 @@ int main(int argc, char **argv) {
     if (parse_options(argc, argv, &first_argument) == OPTIONS_PLAY && option_htp && option_record == nullptr)
         protocol_streams_start();
     else
-        terminal_start();
+        terminal_start(option_color);
     return start_game(argc, argv);
 }

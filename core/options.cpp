@@ -4,7 +4,10 @@
 #include <ctime>
 #include <cstdint>
 
+#include "console/thinking_line.h"
+#include "core/swap_rule.h"
 #include "players/roster.h"
+#include "protocol/engine.h"
 
 int option_htp = 0;                       // speak the engine protocol
 const char *option_record = nullptr;      // where to write the game's record
@@ -86,7 +89,7 @@ int read_option(const char *argument) {
         return OPTIONS_PLAY;
     }
     if ((value = value_of(argument, "--think")) != nullptr)
-        return parse_seconds(value, &option_think_ms) ? OPTIONS_PLAY : OPTIONS_BAD_VALUE;
+        return parse_think_time(value, &option_think_ms) ? OPTIONS_PLAY : OPTIONS_BAD_VALUE;
     if ((value = value_of(argument, "--seed")) != nullptr) {
         if (!parse_count(value, 0, 4294967295LL, &number))
             return OPTIONS_BAD_VALUE;
@@ -154,39 +157,16 @@ int parse_options(int argc, char **argv, int *first_argument) {
     return OPTIONS_PLAY;
 }
 
-int parse_seconds(const char *text, int *ms) {
-    long long whole = 0;
-    int digits = 0;
-    const char *p = text;
-    for (; *p >= '0' && *p <= '9'; p++, digits++) {
-        whole = whole * 10 + (*p - '0');
-        if (whole > MAX_THINK_MS / 1000)
-            return 0;
-    }
-    int fraction = 0;
-    int decimals = 0;
-    if (*p == '.') {
-        for (p++; *p >= '0' && *p <= '9'; p++, decimals++) {
-            if (decimals == 3)
-                return 0;
-            fraction = fraction * 10 + (*p - '0');
-        }
-        if (decimals == 0)
-            return 0;
-    }
-    if (*p != '\0' || digits == 0)
-        return 0;
-    for (int d = decimals; d < 3; d++)
-        fraction *= 10;
-    const long long total = whole * 1000 + fraction;
-    if (total <= 0 || total > MAX_THINK_MS)
-        return 0;
-    *ms = static_cast<int>(total);
-    return 1;
-}
-
-unsigned play_seed() {
-    if (option_seed_given)
-        return option_seed;
-    return static_cast<unsigned>(static_cast<std::uint64_t>(std::time(nullptr)) & 0xffffffffu);
+void apply_options() {
+    falcon_config.level = option_level;
+    falcon_config.think_ms = option_think_ms;
+    falcon_config.threads = option_threads;
+    players_seed_given = option_seed_given;
+    players_seed = option_seed;
+    swap_rule = option_swap;
+    session_start.opponent = option_opponent;
+    session_start.swap = option_swap;
+    session_start.live_display = option_live_display;
+    falcon_config.thinking = show_thinking;
+    falcon_config.thinking_end = out_progress_end;
 }

@@ -5,6 +5,9 @@
 #ifndef HEXGAME_CORE_OPTIONS_H
 #define HEXGAME_CORE_OPTIONS_H
 
+#include "console/terminal.h"
+#include "falcon/settings.h"
+
 // What parse_options found.
 constexpr int OPTIONS_PLAY = 0;     // options read: play (the dialogue or the protocol)
 constexpr int OPTIONS_HELP = 1;     // --help came first: print the usage
@@ -12,19 +15,9 @@ constexpr int OPTIONS_VERSION = 2;  // --version came first: print the version
 constexpr int OPTIONS_UNKNOWN = 3;  // an option that does not exist
 constexpr int OPTIONS_BAD_VALUE = 4;  // a known option with a value it cannot take
 
-// --color: when the terminal boundary colours the stones.
-constexpr int COLOR_AUTO = 0;    // only on a terminal that is not "dumb"
-constexpr int COLOR_ALWAYS = 1;  // also on a pipe or a file
-constexpr int COLOR_NEVER = 2;
-
-// The levels of the players that have them: 1 a beginner can beat, MAX_LEVEL
-// the strongest the time limit allows.
-constexpr int MAX_LEVEL = 6;
-// The longest time limit of a move that --think takes, in milliseconds.
-constexpr int MAX_THINK_MS = 3600 * 1000;
-// The most search threads that --threads takes.
-constexpr int MAX_THREADS = 64;
-
+// --color takes COLOR_AUTO, COLOR_ALWAYS or COLOR_NEVER (console/terminal.h);
+// --level, --think and --threads falcon's MAX_LEVEL, MAX_THINK_MS and
+// MAX_THREADS (falcon/settings.h).
 extern int option_htp;               // --htp: speak the engine protocol instead of the dialogue
 extern const char *option_record;    // --record=FILE; nullptr when not given
 extern const char *option_opponent;  // --opponent=NAME; "kestrel" when not given
@@ -47,13 +40,10 @@ void reset_options();
 // when there is none).
 int parse_options(int argc, char **argv, int *first_argument);
 
-// Reads a time in seconds with at most three decimals ("2", "0.5", "1.25")
-// into milliseconds. Returns 0 for anything else, for 0 and beyond
-// MAX_THINK_MS, leaving *ms untouched.
-int parse_seconds(const char *text, int *ms);
-
-// The seed of the run's random choices: --seed's value, or else the low 32
-// bits of the calendar clock's seconds.
-unsigned play_seed();
+// Hands the options to the layers that take them: falcon's level, think
+// time and threads (falcon_config), the run's seed (players/roster.h), the
+// swap rule, and how an engine protocol session starts. The colour goes to
+// terminal_start, the record and the opponent to the start-up.
+void apply_options();
 
 #endif

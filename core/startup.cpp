@@ -8,7 +8,7 @@
 #include "console/picture.h"
 #include "console/terminal.h"
 #include "core/board.h"
-#include "core/line_input.h"
+#include "console/line_input.h"
 #include "core/options.h"
 #include "core/swap_rule.h"
 #include "core/turn_loop.h"
@@ -191,7 +191,7 @@ int start_game(int argc, char **argv) {
         out_notice(record_with_htp);
         return 2;
     }
-    swap_rule = option_swap;
+    apply_options();
     if (option_htp)
         return run_engine();
     // The record's file is made before anything is played, or not at all.
@@ -203,6 +203,7 @@ int start_game(int argc, char **argv) {
     const computer_player *opponent = find_computer_player(option_opponent);
     seat_names[1] = opponent->name;
     seat_moves[1] = opponent->move;
+    seat_players[1] = opponent;
     const char *size_argument = first_argument < argc ? argv[first_argument] : nullptr;
     const char *seat_argument = first_argument + 1 < argc ? argv[first_argument + 1] : nullptr;
     if (!settle_size(size_argument)) {
@@ -216,7 +217,7 @@ int start_game(int argc, char **argv) {
     out_format(seating_line, glyph_for(seat_sides[first]), seat_names[first],
                 glyph_for(seat_sides[second]), seat_names[second]);
     int status = play_game(first);
-    if (option_record != nullptr && !finish_record(seat_sides[first])) {
+    if (option_record != nullptr && !finish_record(seat_names[1], seat_names[0], seat_sides[first])) {
         report_record(record_not_written);
         status = 2;
     }

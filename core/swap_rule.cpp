@@ -45,3 +45,8 @@ void unmake_swap() {
     board[swapped.row][swapped.col] = EMPTY;
     board[row][col] = 3 - swapped.side;
 }
+
+void swap_instead(int side) {
+    board[last_row][last_col] = EMPTY;
+    make_swap(side);
+}

@@ -22,6 +22,11 @@ int swap_available(int side);
 // last_col and last_row). The caller records it (add_course_swap).
 void make_swap(int side);
 
+// A player that placed a stone as the second player's first move and then
+// chose to swap instead: its stone (at last_col and last_row) is taken away
+// and the swap made.
+void swap_instead(int side);
+
 // Takes back the swap the course ends with (and drops it from the course):
 // the mirrored stone taken away, the first stone put back.
 void unmake_swap();

@@ -9,14 +9,12 @@
 #include "core/connection.h"
 #include "core/game_course.h"
 #include "core/swap_rule.h"
-#include "players/falcon.h"
-#include "players/falcon_analysis.h"
-#include "players/falcon_search.h"
 #include "players/lane_walk.h"
 
 const char *seat_names[SEATS] = {"human", "kestrel"};  // display names
 const int seat_sides[SEATS] = {1, 2};                                 // side of each seat
 move_function seat_moves[SEATS] = {human_move, kestrel_move};         // who moves for each seat
+const computer_player *seat_players[SEATS] = {nullptr, &computer_players[0]};  // their hooks
 
 namespace {
 
@@ -58,8 +56,9 @@ int play_game(int first_seat) {
         const int side = seat_sides[seat];
         const int other = 1 - seat;
         // With the swap rule on, the second seat's first move may swap: the
-        // console seat by its word, falcon when its search of the first
-        // stone's position finds it worse off than the first player.
+        // console seat by its word, a computer player when it wants to after
+        // its move (falcon, when its search of the first stone's position
+        // finds it worse off than the first player).
         const int may_swap = swap_available(side);
         swap_made = 0;
         if (seat_moves[seat](side, previous_col, previous_row) == 0) {
@@ -72,19 +71,21 @@ int play_game(int first_seat) {
                         glyph_for(seat_sides[other]), seat_names[other]);
             return 1;
         }
-        if (may_swap && !swap_made && seat_moves[seat] == falcon_move && falcon_swap_wanted()) {
-            board[last_row][last_col] = EMPTY;
-            make_swap(side);
-        }
-        if (swap_made)
-            search_forget();  // no kept tree holds the swapped position
+        const computer_player *mover = seat_players[seat];
+        if (may_swap && !swap_made && mover != nullptr && mover->wants_swap != nullptr && mover->wants_swap())
+            swap_instead(side);
         if (swap_made) {
-            // The first stone is gone: the new one takes its place.
+            // No player keeps what it knew of the position before the swap,
+            // and the first player's stone is gone: the new one takes its
+            // place.
+            for (const computer_player *p : seat_players)
+                if (p != nullptr && p->forget != nullptr)
+                    p->forget();
+            const computer_player *first = seat_players[other];
+            if (first != nullptr && first->lost_stone != nullptr)
+                first->lost_stone();
             add_course_swap(side, last_col, last_row);
             out_format(swap_message, glyph_for(side), seat_names[seat]);
-            // The lane walk's last stone was the one swapped: it starts anew.
-            if (seat_moves[other] == kestrel_move)
-                walk_fresh = 1;
         } else {
             add_course_move(side, last_col, last_row);
             if (placements > 0)

@@ -4,6 +4,7 @@
 #define HEXGAME_CORE_TURN_LOOP_H
 
 #include "core/board.h"
+#include "players/roster.h"
 
 constexpr int SEATS = 2;
 constexpr int SEAT_NAME_SIZE = 8;  // at most 7 characters and the zero byte
@@ -14,6 +15,9 @@ constexpr int SEAT_NAME_SIZE = 8;  // at most 7 characters and the zero byte
 extern const char *seat_names[SEATS];  // each at most SEAT_NAME_SIZE - 1 characters
 extern const int seat_sides[SEATS];
 extern move_function seat_moves[SEATS];
+// The computer player of each seat, whose hooks the turn loop calls (a
+// swap); nullptr for the console user.
+extern const computer_player *seat_players[SEATS];
 
 // Plays the game on the board that the start-up set up, beginning with
 // first_seat, and ends it with the final picture and a win or forfeit

@@ -1,6 +1,9 @@
 #include "players/lane_walk.h"
 
+#include <cassert>
+
 #include "core/board.h"
+#include "players/roster.h"
 
 int walk_fresh = 1;    // first-call flag
 int walk_advance = 0;  // the walk's last stone: its line from the home edge
@@ -57,4 +60,24 @@ int kestrel_move(int side, int /*last_col*/, int /*last_row*/) {
     }
     // All four taken: the attempt on its own last stone is refused.
     return oriented_put(side, walk_advance, walk_lane);
+}
+
+void reset_lane_walk() {
+    walk_fresh = 1;
+    walk_advance = 0;
+    walk_lane = 0;
+}
+
+void lane_walk_lost_stone() { walk_fresh = 1; }
+
+void lane_walk_save(seat_memory *memory) { *memory = seat_memory{{walk_fresh, walk_advance, walk_lane, 0}}; }
+
+void lane_walk_restore(const seat_memory *memory, int side) {
+    walk_fresh = memory->words[0];
+    walk_advance = memory->words[1];
+    walk_lane = memory->words[2];
+    // A controller puts a walk back whenever it takes back the walk's stone,
+    // so the walk's last stone is always on the board.
+    assert(walk_advance == 0 || oriented_get(side, walk_advance, walk_lane) == side);
+    (void)side;
 }

@@ -19,4 +19,14 @@ int oriented_put(int side, int advance, int lane);
 // other seat's last move is not looked at.
 int kestrel_move(int side, int last_col, int last_row);
 
+struct seat_memory;
+
+// The roster's hooks (players/roster.h): the walk put back to its start; the
+// walk's last stone swapped away, so that it starts anew; its state copied
+// out and back (restore checks that the walk's last stone is side's).
+void reset_lane_walk();
+void lane_walk_lost_stone();
+void lane_walk_save(seat_memory *memory);
+void lane_walk_restore(const seat_memory *memory, int side);
+
 #endif

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/board.h"
-#include "core/options.h"
+#include "players/roster.h"
 
 int random_fresh = 1;  // first-call flag: the generator is seeded once per run
 

@@ -1,18 +1,16 @@
 #include "players/roster.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "players/falcon.h"
 #include "players/lane_walk.h"
 #include "players/random_player.h"
 
-namespace {
+int players_seed_given = 0;  // --seed was given
+unsigned players_seed = 0;   // its value
 
-void reset_lane_walk() {
-    walk_fresh = 1;
-    walk_advance = 0;
-    walk_lane = 0;
-}
+namespace {
 
 void reset_random_player() { random_fresh = 1; }
 
@@ -20,9 +18,10 @@ void reset_random_player() { random_fresh = 1; }
 
 // The players, by name: the lane walk, the random player, the tree search.
 const computer_player computer_players[] = {
-    {"kestrel", kestrel_move, reset_lane_walk},
-    {"random", random_move, reset_random_player},
-    {"falcon", falcon_move, reset_falcon},
+    {"kestrel", kestrel_move, 0, reset_lane_walk, nullptr, nullptr, lane_walk_lost_stone, lane_walk_save,
+     lane_walk_restore},
+    {"random", random_move, 0, reset_random_player, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"falcon", falcon_move, 1, reset_falcon, falcon_swap_wanted, search_forget, nullptr, nullptr, nullptr},
 };
 const int computer_player_count = static_cast<int>(sizeof computer_players / sizeof computer_players[0]);
 
@@ -36,4 +35,10 @@ const computer_player *find_computer_player(const char *name) {
 void reset_computer_players() {
     for (int i = 0; i < computer_player_count; i++)
         computer_players[i].reset();
+}
+
+unsigned play_seed() {
+    if (players_seed_given)
+        return players_seed;
+    return static_cast<unsigned>(static_cast<unsigned long long>(std::time(nullptr)) & 0xffffffffULL);
 }

@@ -3,54 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "players/falcon_search.h"
-#include "players/falcon_threads.h"
+#include "falcon/search.h"
+#include "platform/threads.h"
 #include "protocol/engine.h"
-
-// The same choice of threads as the search's (players/falcon_threads.cpp):
-// C11's where the C library has them, C++'s elsewhere.
-#if !defined(HEXGAME_CXX_THREADS) && !defined(_WIN32) && \
-    (defined(__GLIBC__) || (defined(__has_include) && __has_include(<threads.h>)))
-#define READER_C11_THREADS 1
-#include <threads.h>
-#else
-#include <condition_variable>
-#include <mutex>
-#include <new>
-#endif
 
 namespace {
 
-#ifdef READER_C11_THREADS
-mtx_t queue_mutex;
-cnd_t queue_signal;  // a line queued, a line taken, or the input ended
-void lock_queue() { mtx_lock(&queue_mutex); }
-void unlock_queue() { mtx_unlock(&queue_mutex); }
-void wait_queue() { cnd_wait(&queue_signal, &queue_mutex); }
-void signal_queue() { cnd_broadcast(&queue_signal); }
-void set_up_queue() {
-    mtx_init(&queue_mutex, mtx_plain);
-    cnd_init(&queue_signal);
-}
-#else
-// Built in place and never destroyed: the reader may still wait at exit.
-alignas(std::mutex) unsigned char mutex_bytes[sizeof(std::mutex)];
-alignas(std::condition_variable) unsigned char signal_bytes[sizeof(std::condition_variable)];
-std::mutex *queue_mutex = nullptr;
-std::condition_variable *queue_signal = nullptr;
-void lock_queue() { queue_mutex->lock(); }
-void unlock_queue() { queue_mutex->unlock(); }
-void wait_queue() {
-    std::unique_lock<std::mutex> hold(*queue_mutex, std::adopt_lock);
-    queue_signal->wait(hold);
-    hold.release();
-}
-void signal_queue() { queue_signal->notify_all(); }
-void set_up_queue() {
-    queue_mutex = new (mutex_bytes) std::mutex;
-    queue_signal = new (signal_bytes) std::condition_variable;
-}
-#endif
+// The queue's lock and signal (a line queued, a line taken, or the input
+// ended) are the platform's reader lock and signal.
+void lock_queue() { reader_lock_take(); }
+void unlock_queue() { reader_lock_give(); }
+void wait_queue() { reader_wait(); }
+void signal_queue() { reader_signal(); }
 
 // Lines read ahead of the engine; the reader waits when all are taken.
 constexpr int QUEUE_LINES = 64;
@@ -195,7 +159,6 @@ void interruptible_begin() {
             search_interrupt_clear();
             return;
         }
-        set_up_queue();
         if (!thread_start(reader_main, 0)) {
             reader_failed = 1;
             search_interrupt_clear();

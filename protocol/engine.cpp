@@ -1,6 +1,5 @@
 #include "protocol/engine.h"
 
-#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,15 +7,14 @@
 #include "core/board.h"
 #include "core/connection.h"
 #include "core/game_course.h"
-#include "core/game_state.h"
-#include "core/options.h"
 #include "core/swap_rule.h"
+#include "falcon/analysis.h"
+#include "falcon/inferior.h"
+#include "falcon/search.h"
+#include "falcon/settings.h"
+#include "falcon/vc.h"
+#include "platform/clock.h"
 #include "players/falcon.h"
-#include "players/falcon_analysis.h"
-#include "players/falcon_inferior.h"
-#include "players/falcon_search.h"
-#include "players/falcon_vc.h"
-#include "players/lane_walk.h"
 #include "players/roster.h"
 #include "protocol/cells.h"
 #include "protocol/command_reader.h"
@@ -32,6 +30,7 @@
 #endif
 
 int engine_quit = 0;  // quit was answered
+session_settings session_start{};  // how the next session starts
 
 namespace {
 
@@ -40,27 +39,24 @@ int display_side = BLACK_SIDE;  // the side to move of the search on display
 // The computer player that answers genmove, for both colours.
 const computer_player *engine_player = nullptr;
 
-// The lane walk remembers only its last stone, and one walk per run. Here it
-// may play both colours, over many games, with stones added and taken back
-// under it, so its state is kept per side and swapped in for each genmove:
-// - each colour has a walk of its own, as in a dialogue game of its own;
-// - play adds a stone and leaves both walks as they are (a stone played for
-//   the walk's colour is not the walk's: it does not grow from it);
-// - undo puts back the walk of the colour whose move it takes back, as it
+// A player may keep state of its own between moves (the lane walk: its last
+// stone, and one walk per run). Here it may play both colours, over many
+// games, with stones added and taken back under it, so its state is kept per
+// side and swapped in for each genmove:
+// - each colour has a state of its own, as in a dialogue game of its own;
+// - play adds a stone and leaves both as they are (a stone played for the
+//   player's colour is not the player's: the walk does not grow from it);
+// - undo puts back the state of the colour whose move it takes back, as it
 //   was before that move, so genmove, undo, genmove answers the same cell;
-// - boardsize and clear_board start both walks afresh.
+// - boardsize and clear_board start both afresh.
 // So a walk's last stone is always on the board: only undo takes a stone
 // away, and taking back the walk's stone takes the walk back too.
-struct walk_memory {
-    int fresh;
-    int advance;
-    int lane;
-};
-walk_memory side_walk[3];                 // the walks of sides 1 and 2
-walk_memory walk_before_move[MAX_MOVES];  // the mover's walk before each move
-// A swap takes the first stone away, and with it the first player's walk
-// (whose last stone it was): that walk starts afresh, and undo puts it back.
-walk_memory walk_before_swap;
+seat_memory fresh_memory;                 // a player's state at the start of a game
+seat_memory side_memory[3];               // the states of sides 1 and 2
+seat_memory memory_before_move[MAX_MOVES];  // the mover's state before each move
+// A swap takes the first stone away, and with it the first player's state
+// grown from it: that starts afresh, and undo puts it back.
+seat_memory memory_before_swap;
 
 // The settings a controller changes with param (the command line gives
 // their start): the live display, and the playouts a solve may spend.
@@ -117,11 +113,25 @@ engine_clock game_clock{};
 
 // Starts a game of size n: everything a fresh run has, and both walks.
 void new_game(int n) {
-    reset_game();  // the board, the players' states, the course of moves
+    // The board, the players' states, the course of moves, as a fresh run.
+    fill_grid(EMPTY, BOARD_DIM, board);
+    last_row = 0;
+    last_col = 0;
+    reset_computer_players();
+    clear_course();
     board_size = n;
     setup_board(n, board);
-    for (walk_memory &walk : side_walk)
-        walk = {1, 0, 0};
+    fresh_memory = seat_memory{};
+    if (engine_player->save != nullptr)
+        engine_player->save(&fresh_memory);
+    for (seat_memory &memory : side_memory)
+        memory = fresh_memory;
+}
+
+// The position changed otherwise than by a stone added.
+void forget_position() {
+    if (engine_player->forget != nullptr)
+        engine_player->forget();
 }
 
 // The side whose stones join its edges; 0 while neither does. Both cannot:
@@ -134,21 +144,20 @@ int winner() {
     return 0;
 }
 
-// Records a stone just placed, with the mover's walk as it was before.
-void add_move(int side, int col, int row, const walk_memory &walk_before) {
-    walk_before_move[course_length] = walk_before;
+// Records a stone just placed, with the mover's state as it was before.
+void add_move(int side, int col, int row, const seat_memory &before) {
+    memory_before_move[course_length] = before;
     add_course_move(side, col, row);
 }
 
-// Makes side's swap and records it, with side's walk before it; the first
-// player's walk, whose stone the swap took, starts afresh.
-void swap_for(int side, const walk_memory &walk_before) {
-    walk_before_swap = side_walk[3 - side];
-    side_walk[3 - side] = {1, 0, 0};
-    make_swap(side);
-    walk_before_move[course_length] = walk_before;
+// Records side's swap just made, with side's state before it; the first
+// player's state, grown from the stone the swap took, starts afresh.
+void record_swap(int side, const seat_memory &before) {
+    memory_before_swap = side_memory[3 - side];
+    side_memory[3 - side] = fresh_memory;
+    memory_before_move[course_length] = before;
     add_course_swap(side, last_col, last_row);
-    search_forget();  // no kept tree holds the swapped position
+    forget_position();  // nothing kept holds the swapped position
 }
 
 // A cell of the search's board in the Hex programs' text.
@@ -201,32 +210,11 @@ int small_number(const char *text, int *value) {
     return 1;
 }
 
-// A number of seconds of a clock: digits, maybe a fraction (milliseconds
-// are kept); at most 6 digits before the point, so that the milliseconds fit
-// a 32-bit long on every platform.
-int clock_seconds(const char *text, long *ms) {
-    long whole = 0;
-    int digits = 0;
-    const char *p = text;
-    for (; *p >= '0' && *p <= '9'; p++) {
-        if (++digits > 6)
-            return 0;  // over eleven days: refused rather than wrapped
-        whole = whole * 10 + (*p - '0');
-    }
-    long fraction = 0;
-    int fraction_digits = 0;
-    if (*p == '.') {
-        for (p++; *p >= '0' && *p <= '9'; p++)
-            if (++fraction_digits <= 3)
-                fraction = fraction * 10 + (*p - '0');
-        for (int d = fraction_digits; d < 3; d++)
-            fraction *= 10;
-    }
-    if (*p != '\0' || digits + fraction_digits == 0)
-        return 0;
-    *ms = whole * 1000 + fraction;
-    return 1;
-}
+// A number of seconds of a clock, in the one grammar of seconds; at most
+// 999999.999, so that the milliseconds fit a 32-bit long on every platform
+// (over eleven days: refused rather than wrapped).
+constexpr long MOST_CLOCK_MS = 999999999L;
+int clock_seconds(const char *text, long *ms) { return parse_seconds(text, MOST_CLOCK_MS, ms); }
 
 // A count of stones: digits only, at most 6.
 int stone_count(const char *text, int *count) {
@@ -314,13 +302,14 @@ int do_play(const command_line &line) {
     if (swapping) {
         if (!swap_available(side))
             return fail("swap not allowed");
-        swap_for(side, side_walk[side]);
+        make_swap(side);
+        record_swap(side, side_memory[side]);
         return 1;
     }
     if (get_cell(side, col, row) != EMPTY)
         return fail("cell occupied");
     put_stone(side, col, row);
-    add_move(side, col, row, side_walk[side]);
+    add_move(side, col, row, side_memory[side]);
     return 1;
 }
 
@@ -352,48 +341,45 @@ int do_genmove(const command_line &line) {
         reply("resign");
         return 1;
     }
-    // falcon may swap; the other players never do.
-    const int may_swap = engine_player->move == falcon_move && swap_available(side);
-    const walk_memory before = side_walk[side];
-    walk_fresh = before.fresh;
-    walk_advance = before.advance;
-    walk_lane = before.lane;
-    // Undo puts a walk back whenever it takes back the walk's stone, so the
-    // walk's last stone is always on the board.
-    assert(walk_advance == 0 || oriented_get(side, walk_advance, walk_lane) == side);
+    // A player that can want to swap may (falcon); the others never do.
+    const int may_swap = engine_player->wants_swap != nullptr && swap_available(side);
+    const seat_memory before = side_memory[side];
+    if (engine_player->restore != nullptr)
+        engine_player->restore(&before, side);
     int previous_col = 0;
     int previous_row = 0;
     last_stone_of(opponent_of(side), &previous_col, &previous_row);
-    falcon_time_ms_override = 0;
+    falcon_config.time_ms_override = 0;
     if (game_clock.set && game_clock.told[side]) {
         int empties = 0;
         for (int r = 1; r <= board_size; r++)
             for (int c = 1; c <= board_size; c++)
                 empties += board[r][c] == EMPTY;
-        falcon_time_ms_override = falcon_clock_budget_ms(game_clock.left_ms[side], game_clock.stones[side],
+        falcon_config.time_ms_override = falcon_clock_budget_ms(game_clock.left_ms[side], game_clock.stones[side],
                                                          game_clock.byo_ms, game_clock.byo_stones, empties);
     }
     // Only falcon searches: the other players answer at once.
-    const int searches = engine_player->move == falcon_move;
+    const int searches = engine_player->searches;
     display_side = side;
-    falcon_display = show_live_display;
+    falcon_config.display = show_live_display;
     if (searches)
         interruptible_begin();
     const int placed = engine_player->move(side, previous_col, previous_row);
     if (searches)
         interruptible_end();
-    falcon_display = nullptr;
-    falcon_time_ms_override = 0;
-    side_walk[side] = {walk_fresh, walk_advance, walk_lane};
+    falcon_config.display = nullptr;
+    falcon_config.time_ms_override = 0;
+    if (engine_player->save != nullptr)
+        engine_player->save(&side_memory[side]);
     if (!placed) {
         reply("resign");
         return 1;
     }
     // The search was of the first stone's position with side to move: when
     // side does worse there than the first player, it takes the stone over.
-    if (may_swap && falcon_swap_wanted()) {
-        board[last_row][last_col] = EMPTY;
-        swap_for(side, before);
+    if (may_swap && engine_player->wants_swap()) {
+        swap_instead(side);
+        record_swap(side, before);
         reply("swap-pieces");
         return 1;
     }
@@ -454,17 +440,17 @@ int do_undo(const command_line &line) {
         return fail("cannot undo");
     if (course_moves[course_length - 1].swap) {
         const int side = course_moves[course_length - 1].side;
-        side_walk[side] = walk_before_move[course_length - 1];
-        side_walk[3 - side] = walk_before_swap;
+        side_memory[side] = memory_before_move[course_length - 1];
+        side_memory[3 - side] = memory_before_swap;
         unmake_swap();
-        search_forget();
+        forget_position();
         return 1;
     }
     course_length--;
     const course_move &move = course_moves[course_length];
     board[move.row][move.col] = EMPTY;
-    side_walk[move.side] = walk_before_move[course_length];
-    search_forget();  // a game taken back starts the next search afresh
+    side_memory[move.side] = memory_before_move[course_length];
+    forget_position();  // a game taken back starts the next search afresh
     return 1;
 }
 
@@ -811,10 +797,10 @@ int number_in(const char *text, long low, long high, long *value) {
 // arguments; "param NAME VALUE" changes one.
 int do_param(const command_line &line) {
     if (arguments_are(line, 0)) {
-        const int think = falcon_think_ms();
-        reply("[list/1/2/3/4/5/6] level %d\n", falcon_level());
+        const int think = settings_think_ms(&falcon_config);
+        reply("[list/1/2/3/4/5/6] level %d\n", settings_level(&falcon_config));
         reply("[string] think %d.%03d\n", think / 1000, think % 1000);
-        reply("[string] threads %d\n", falcon_threads());
+        reply("[string] threads %d\n", settings_threads(&falcon_config, processor_cores()));
         reply("[bool] swap %d\n", swap_rule);
         reply("[bool] live_display %d\n", live_display);
         reply("[string] solve_playouts %ld", solve_playouts);
@@ -829,15 +815,15 @@ int do_param(const command_line &line) {
     if (std::strcmp(name, "level") == 0) {
         if (!number_in(value, 1, MAX_LEVEL, &number))
             return fail("invalid value");
-        option_level = static_cast<int>(number);
+        falcon_config.level = static_cast<int>(number);
     } else if (std::strcmp(name, "think") == 0) {
-        if (!parse_seconds(value, &ms))
+        if (!parse_think_time(value, &ms))
             return fail("invalid value");
-        option_think_ms = ms;
+        falcon_config.think_ms = ms;
     } else if (std::strcmp(name, "threads") == 0) {
         if (!number_in(value, 1, MAX_THREADS, &number))
             return fail("invalid value");
-        option_threads = static_cast<int>(number);
+        falcon_config.threads = static_cast<int>(number);
     } else if (std::strcmp(name, "swap") == 0) {
         if (!number_in(value, 0, 1, &number))
             return fail("invalid value");
@@ -1008,13 +994,13 @@ int parse_command_line(const char *bytes, int length, command_line *line) {
 }
 
 void start_engine_session() {
-    engine_player = find_computer_player(option_opponent);
+    engine_player = find_computer_player(session_start.opponent);
     if (engine_player == nullptr)
         engine_player = &computer_players[0];
     engine_quit = 0;
     game_clock = engine_clock{};
-    swap_rule = option_swap;
-    live_display = option_live_display;
+    swap_rule = session_start.swap;
+    live_display = session_start.live_display;
     solve_playouts = DEFAULT_SOLVE_PLAYOUTS;
     dfpn_use_guifx = 0;
     last_solve.valid = 0;

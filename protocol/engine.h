@@ -42,9 +42,18 @@ struct command_line {
 // kind.
 int parse_command_line(const char *bytes, int length, command_line *line);
 
-// Starts a session: a board of ENGINE_START_SIZE, empty, with every player
-// and the course of moves as a fresh run has them, and the computer player
-// chosen by --opponent.
+// How a session starts: the computer player that answers genmove (by its
+// name; kestrel when there is none of that name), the swap rule and the live
+// display (the command line's --opponent, --swap and --live-display).
+struct session_settings {
+    const char *opponent = "kestrel";
+    int swap = 0;
+    int live_display = 0;
+};
+extern session_settings session_start;
+
+// Starts a session as session_start says: a board of ENGINE_START_SIZE,
+// empty, with every player and the course of moves as a fresh run has them.
 void start_engine_session();
 
 // Carries out one line of length bytes against the session and returns the

@@ -7,7 +7,6 @@
 
 #include "core/board.h"
 #include "core/game_course.h"
-#include "core/turn_loop.h"
 #include "protocol/cells.h"
 
 #ifndef HEXGAME_VERSION
@@ -96,7 +95,7 @@ void drop_record() {
     std::remove(temporary_path);
 }
 
-int finish_record(int first_side) {
+int finish_record(const char *black_name, const char *white_name, int first_side) {
     if (temporary_file == nullptr)
         return 0;
     char date[16] = "";
@@ -105,8 +104,8 @@ int finish_record(int first_side) {
     if (today == nullptr || std::strftime(date, sizeof date, "%Y-%m-%d", today) == 0)
         std::snprintf(date, sizeof date, "?");
     // Seat 1 plays the stars (black), seat 0 the circles (white).
-    const int length = compose_record(record_text, sizeof record_text, board_size, seat_names[1],
-                                      seat_names[0], first_side, date);
+    const int length = compose_record(record_text, sizeof record_text, board_size, black_name,
+                                      white_name, first_side, date);
     bool written = length > 0 &&
                    std::fwrite(record_text, 1, static_cast<std::size_t>(length), temporary_file) ==
                        static_cast<std::size_t>(length);

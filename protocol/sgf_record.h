@@ -28,11 +28,12 @@ int compose_record(char *buffer, int size, int n, const char *black_name,
 // it cannot be created.
 int open_record(const char *path);
 
-// After the game: writes its record (the seat table's names, the course of
-// moves, today's date) into the temporary file and renames it to the path
-// given to open_record, replacing a file of that name. Returns 0 when that
-// fails; the temporary file is removed then.
-int finish_record(int first_side);
+// After the game: writes its record (the players' names, black_name for
+// side 2 and white_name for side 1, the course of moves, today's date) into
+// the temporary file and renames it to the path given to open_record,
+// replacing a file of that name. Returns 0 when that fails; the temporary
+// file is removed then.
+int finish_record(const char *black_name, const char *white_name, int first_side);
 
 // No game was played: removes the temporary file.
 void drop_record();

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "players/falcon_board.h"
-#include "players/falcon_inferior.h"
-#include "players/falcon_knowledge.h"
-#include "players/falcon_vc.h"
+#include "falcon/board.h"
+#include "falcon/inferior.h"
+#include "falcon/knowledge.h"
+#include "falcon/vc.h"
 #include "tests/support/hex_solver.h"
 
 namespace {

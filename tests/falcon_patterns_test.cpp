@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "players/falcon_board.h"
-#include "players/falcon_patterns.h"
-#include "players/falcon_search.h"
+#include "falcon/board.h"
+#include "falcon/patterns.h"
+#include "falcon/search.h"
 #include "tests/support/board_text.h"
 
 namespace {
@@ -254,13 +254,13 @@ TEST(FalconPatterns, NewChildrenCarryTheirSharesOfTheWeights) {
     limits.playouts = 400;
     limits.threads = 1;
     limits.seed = 9;
-    const int knowledge = search_use_knowledge;
-    search_use_knowledge = 0;  // the root as given, not filled in
+    const int knowledge = falcon_config.search.use_knowledge;
+    falcon_config.search.use_knowledge = 0;  // the root as given, not filled in
     for (int use = 0; use <= 1; use++) {
         SCOPED_TRACE(use ? "with the patterns" : "without them");
-        search_use_patterns = use;
+        falcon_config.search.use_patterns = use;
         reset_search();
-        run_search(&b, 1, last, limits);
+        run_search(&falcon_config.search, &b, 1, last, limits);
         const tree_node *root = &search_arena[search_tree_root(0)];
         ASSERT_GT(root->child_count, 1);
         {
@@ -286,13 +286,13 @@ TEST(FalconPatterns, NewChildrenCarryTheirSharesOfTheWeights) {
         }
         EXPECT_GT(grown, 0);
     }
-    search_use_patterns = 1;
-    search_use_knowledge = knowledge;
+    falcon_config.search.use_patterns = 1;
+    falcon_config.search.use_knowledge = knowledge;
     reset_search();
 }
 
 // Progressive widening: a child of the root with share p is selected only
-// once the root's visits N satisfy p * (N + 1) >= search_widening, so over a
+// once the root's visits N satisfy p * (N + 1) >= falcon_config.search.widening, so over a
 // budget of B playouts the children with p * B below it get no visit, while
 // the search still spreads over the children above it.
 TEST(FalconPatterns, WideningKeepsChildrenWithSmallPriorsOutUntilTheirTurn) {
@@ -305,12 +305,12 @@ TEST(FalconPatterns, WideningKeepsChildrenWithSmallPriorsOutUntilTheirTurn) {
     limits.playouts = 600;
     limits.threads = 1;
     limits.seed = 4;
-    const int knowledge = search_use_knowledge;
-    const double widening = search_widening;
-    search_use_knowledge = 0;  // no child left out by the analysis
-    search_widening = 8;
+    const int knowledge = falcon_config.search.use_knowledge;
+    const double widening = falcon_config.search.widening;
+    falcon_config.search.use_knowledge = 0;  // no child left out by the analysis
+    falcon_config.search.widening = 8;
     reset_search();
-    run_search(&b, 1, last, limits);
+    run_search(&falcon_config.search, &b, 1, last, limits);
     const tree_node *root = &search_arena[search_tree_root(0)];
     ASSERT_GT(root->child_count, 10);
     int kept_out = 0;
@@ -318,7 +318,7 @@ TEST(FalconPatterns, WideningKeepsChildrenWithSmallPriorsOutUntilTheirTurn) {
     for (int c = 0; c < root->child_count; c++) {
         const tree_node *child = &search_arena[root->first_child + c];
         const double share = child->prior / 65535.0;
-        if (share * (root->visits + 1.0) < search_widening) {
+        if (share * (root->visits + 1.0) < falcon_config.search.widening) {
             kept_out++;
             EXPECT_EQ(child->visits, 0u) << "child " << c << " with share " << share;
         } else {
@@ -327,8 +327,8 @@ TEST(FalconPatterns, WideningKeepsChildrenWithSmallPriorsOutUntilTheirTurn) {
     }
     EXPECT_GT(kept_out, 0);
     EXPECT_GT(visited, 3);
-    search_widening = widening;
-    search_use_knowledge = knowledge;
+    falcon_config.search.widening = widening;
+    falcon_config.search.use_knowledge = knowledge;
     reset_search();
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/options.h"
-#include "players/falcon_board.h"
-#include "players/falcon_search.h"
+#include "falcon/board.h"
+#include "falcon/search.h"
 #include "tests/support/hex_solver.h"
 
 namespace {
@@ -54,7 +54,7 @@ int falcon_answer(const solver_position &p, int to_move, std::uint64_t seed) {
     limits.playouts = BUDGET;
     limits.threads = 1;
     limits.seed = seed;
-    const search_result r = run_search(&b, to_move, -1, limits);
+    const search_result r = run_search(&falcon_config.search, &b, to_move, -1, limits);
     if (r.cell < 0)
         return -1;
     return (fast_row(&b, r.cell) - 1) * p.n + fast_col(&b, r.cell) - 1;

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settings_reset.h"
 #include "core/board.h"
 #include "core/options.h"
+#include "console/terminal.h"
+#include "console/thinking_line.h"
 #include "players/falcon.h"
-#include "players/falcon_search.h"
+#include "falcon/search.h"
 #include "tests/support/board_text.h"
 #include "tests/support/run_program.h"
 
@@ -49,15 +52,17 @@ std::string thinking_lines_of_a_forced_move() {
     lay_board({". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
                "O O O O . O O O O", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
                ". . . . . . . . ."});
-    reset_options();
-    option_level = MAX_LEVEL;  // on the clock: the line comes after 200 ms
-    option_think_ms = 700;
-    search_use_early_stop = 0;  // one move to consider is settled at once
-    search_use_solver = 0;      // and a proof would end the search before the line's 200 ms
-    search_use_knowledge = 0;
-    option_threads = 1;
-    option_seed_given = 1;
-    option_seed = 3;
+    reset_settings();
+    falcon_config.level = MAX_LEVEL;  // on the clock: the line comes after 200 ms
+    falcon_config.think_ms = 700;
+    falcon_config.search.use_early_stop = 0;  // one move to consider is settled at once
+    falcon_config.search.use_solver = 0;      // and a proof would end the search before the line's 200 ms
+    falcon_config.search.use_knowledge = 0;
+    falcon_config.threads = 1;
+    falcon_config.thinking = show_thinking;  // as the start-up wires the console's line
+    falcon_config.thinking_end = out_progress_end;
+    players_seed_given = 1;
+    players_seed = 3;
     reset_falcon();
     if (!falcon_move(2, 0, 0))
         return "falcon gave up";

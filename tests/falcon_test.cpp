@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settings_reset.h"
 #include "core/board.h"
 #include "core/connection.h"
 #include "core/options.h"
+#include "platform/clock.h"
 #include "players/falcon.h"
-#include "players/falcon_board.h"
-#include "players/falcon_search.h"
+#include "falcon/board.h"
+#include "falcon/search.h"
 #include "players/random_player.h"
 #include "players/roster.h"
 #include "tests/support/board_text.h"
@@ -38,10 +40,10 @@ void set_game_board(const solver_position &p) {
 // -1 when it gave up.
 int falcon_cell(const solver_position &p, int to_move, int level, unsigned seed = 7, int threads = 1) {
     set_game_board(p);
-    option_level = level;
-    option_threads = threads;
-    option_seed_given = 1;
-    option_seed = seed;
+    falcon_config.level = level;
+    falcon_config.threads = threads;
+    players_seed_given = 1;
+    players_seed = seed;
     reset_falcon();
     if (!falcon_move(to_move, 0, 0))
         return -1;
@@ -50,14 +52,14 @@ int falcon_cell(const solver_position &p, int to_move, int level, unsigned seed 
 
 class FalconTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_options(); }
+    void SetUp() override { reset_settings(); }
     void TearDown() override {
-        reset_options();
+        reset_settings();
         reset_falcon();
-        search_use_early_stop = 1;  // tests that replay searches switch it off
-        search_use_knowledge = 1;   // and tests of the bare selection this
-        search_use_patterns = 1;    // and the priors
-        search_slow_growth = 1;     // and the growth that slows as a slice fills
+        falcon_config.search.use_early_stop = 1;  // tests that replay searches switch it off
+        falcon_config.search.use_knowledge = 1;   // and tests of the bare selection this
+        falcon_config.search.use_patterns = 1;    // and the priors
+        falcon_config.search.slow_growth = 1;     // and the growth that slows as a slice fills
     }
 };
 
@@ -341,7 +343,7 @@ TEST_F(FalconTest, KeepsTheWinInRandomWonPositionsOf4x4) {
 // The top level on the clock with three trees, one per thread: a move proven
 // lost in any tree is never chosen, and a proof in any tree is played.
 TEST_F(FalconTest, KeepsTheWinWithATreePerThread) {
-    option_think_ms = 300;
+    falcon_config.think_ms = 300;
     const int checked = check_keeps_win(random_positions(4, 2, 30, 43), MAX_LEVEL, 3);
     EXPECT_GT(checked, 8);
     EXPECT_EQ(search_tree_count(), 3);
@@ -357,10 +359,10 @@ TEST_F(FalconTest, KeepsTheWinInRandomWonPositionsOf5x5) {
 std::vector<int> falcon_against_random(int n, unsigned seed, int level) {
     board_size = n;
     setup_board(n, board);
-    option_level = level;
-    option_threads = 1;
-    option_seed_given = 1;
-    option_seed = seed;
+    falcon_config.level = level;
+    falcon_config.threads = 1;
+    players_seed_given = 1;
+    players_seed = seed;
     reset_computer_players();
     std::vector<int> moves;
     for (int turn = 0; turn < n * n; turn++) {
@@ -393,16 +395,16 @@ TEST_F(FalconTest, AFullArenaStopsGrowingAndTheSearchGoesOn) {
     p.cells.assign(81, 0);
     p.cells[40] = 2;
     set_game_board(p);
-    option_level = 4;
-    option_threads = 1;
+    falcon_config.level = 4;
+    falcon_config.threads = 1;
     reset_falcon();
-    search_arena_limit = 500;
-    search_use_early_stop = 0;
+    falcon_config.search.arena_limit = 500;
+    falcon_config.search.use_early_stop = 0;
     ASSERT_EQ(falcon_move(1, 5, 5), 1);
-    search_use_early_stop = 1;
+    falcon_config.search.use_early_stop = 1;
     EXPECT_TRUE(falcon_last_search.arena_full);
     EXPECT_LE(search_arena_used, 500);
-    EXPECT_EQ(falcon_last_search.playouts, falcon_level_playouts(4));
+    EXPECT_EQ(falcon_last_search.playouts, level_playouts(4));
     EXPECT_NE(last_row * 10 + last_col, 55);
     EXPECT_EQ(board[last_row][last_col], 1);
 }
@@ -430,7 +432,7 @@ TEST_F(FalconTest, SearchesWithSeveralThreadsCountEveryPlayout) {
             limits.playouts = 3000;
             limits.threads = threads;
             limits.seed = seed;
-            const search_result r = run_search(&b, 2, -1, limits);
+            const search_result r = run_search(&falcon_config.search, &b, 2, -1, limits);
             EXPECT_EQ(r.playouts, 3000);
             ASSERT_GE(r.cell, 0);
             EXPECT_EQ(b.cell[r.cell], FAST_EMPTY);
@@ -527,11 +529,11 @@ TEST_F(FalconTest, OnlyTheTopLevelSpreadsOverThreads) {
     p.n = 7;
     p.cells.assign(49, 0);
     set_game_board(p);
-    option_threads = 2;
-    option_think_ms = 100;
+    falcon_config.threads = 2;
+    falcon_config.think_ms = 100;
     for (int level = 1; level <= MAX_LEVEL; level++) {
         SCOPED_TRACE("level " + std::to_string(level));
-        option_level = level;
+        falcon_config.level = level;
         reset_falcon();
         set_game_board(p);
         ASSERT_EQ(falcon_move(1, 0, 0), 1);
@@ -548,14 +550,14 @@ TEST_F(FalconTest, AFullSliceStopsTheGrowthOfItsTreeOnly) {
     set_game_board(p);
     fast_board b;
     fast_copy_game(&b);
-    search_arena_limit = 2000;
-    search_use_early_stop = 0;
+    falcon_config.search.arena_limit = 2000;
+    falcon_config.search.use_early_stop = 0;
     search_limits limits{};
     limits.playouts = 20000;
     limits.threads = 2;
     limits.seed = 9;
-    const search_result r = run_search(&b, 1, -1, limits);
-    search_use_early_stop = 1;
+    const search_result r = run_search(&falcon_config.search, &b, 1, -1, limits);
+    falcon_config.search.use_early_stop = 1;
     EXPECT_EQ(search_tree_count(), 2);
     EXPECT_TRUE(r.arena_full);
     EXPECT_EQ(r.playouts, 20000);
@@ -567,9 +569,8 @@ TEST_F(FalconTest, AFullSliceStopsTheGrowthOfItsTreeOnly) {
 TEST_F(FalconTest, ResetPutsThePlayerBackToItsFirstCall) {
     const std::vector<int> fresh = falcon_against_random(6, 5, 2);
     reset_falcon();
-    search_arena_limit = 10;  // reset puts the arena's limit back too
+    falcon_against_random(6, 9, 2);  // another game leaves its tree and seeds behind
     reset_falcon();
-    EXPECT_EQ(search_arena_limit, ARENA_NODES);
     EXPECT_EQ(falcon_against_random(6, 5, 2), fresh);
 }
 
@@ -582,16 +583,16 @@ TEST_F(FalconTest, TheRosterSeatsFalcon) {
 
 TEST_F(FalconTest, LevelsSpendMorePlayoutsUpToTheTopWhichHasTheClockOnly) {
     for (int level = 2; level < MAX_LEVEL; level++)
-        EXPECT_GT(falcon_level_playouts(level), falcon_level_playouts(level - 1));
-    EXPECT_EQ(falcon_level_playouts(MAX_LEVEL), 0);
-    EXPECT_EQ(falcon_level(), FALCON_DEFAULT_LEVEL);
-    option_level = 2;
-    EXPECT_EQ(falcon_level(), 2);
-    EXPECT_EQ(falcon_think_ms(), FALCON_DEFAULT_THINK_MS);
-    option_think_ms = 250;
-    EXPECT_EQ(falcon_think_ms(), 250);
-    option_threads = 3;
-    EXPECT_EQ(falcon_threads(), 3);
+        EXPECT_GT(level_playouts(level), level_playouts(level - 1));
+    EXPECT_EQ(level_playouts(MAX_LEVEL), 0);
+    EXPECT_EQ(settings_level(&falcon_config), FALCON_DEFAULT_LEVEL);
+    falcon_config.level = 2;
+    EXPECT_EQ(settings_level(&falcon_config), 2);
+    EXPECT_EQ(settings_think_ms(&falcon_config), FALCON_DEFAULT_THINK_MS);
+    falcon_config.think_ms = 250;
+    EXPECT_EQ(settings_think_ms(&falcon_config), 250);
+    falcon_config.threads = 3;
+    EXPECT_EQ(settings_threads(&falcon_config, processor_cores()), 3);
 }
 
 TEST_F(FalconTest, GivesUpOnlyOnAFullBoard) {
@@ -627,7 +628,7 @@ TEST_F(FalconTest, TheOnlyChildIsTheBlockOfTheOthersWinningCell) {
             limits.playouts = budget;
             limits.threads = 1;
             limits.seed = 3;
-            const search_result r = run_search(&b, c.to_move, -1, limits);
+            const search_result r = run_search(&falcon_config.search, &b, c.to_move, -1, limits);
             EXPECT_EQ(r.cell, block) << budget << " playouts";
             const tree_node *root = &search_arena[search_tree_root(0)];
             ASSERT_EQ(root->child_count, 1) << budget << " playouts";
@@ -658,8 +659,8 @@ bool tree_within(int root, int low, int high, int *nodes) {
 // Trees of a small arena fill their slices: each stays inside its own, the
 // search says a slice ran full, and the arena used is at most its limit. Repeated with seeds: which tree fills first is the scheduler's.
 TEST_F(FalconTest, EveryTreeStaysInItsOwnSliceOfTheArena) {
-    search_use_early_stop = 0;  // every search runs until its slices are full
-    search_slow_growth = 0;     // which a growth slowing as they fill would put off
+    falcon_config.search.use_early_stop = 0;  // every search runs until its slices are full
+    falcon_config.search.slow_growth = 0;     // which a growth slowing as they fill would put off
     solver_position p;
     p.n = 5;
     p.cells.assign(25, 0);
@@ -669,16 +670,16 @@ TEST_F(FalconTest, EveryTreeStaysInItsOwnSliceOfTheArena) {
     for (int threads : {2, 3}) {
         for (std::uint64_t seed = 1; seed <= 20; seed++) {
             SCOPED_TRACE(std::to_string(threads) + " threads, seed " + std::to_string(seed));
-            search_arena_limit = threads * (FAST_CELLS + 1);
+            falcon_config.search.arena_limit = threads * (FAST_CELLS + 1);
             search_limits limits{};
             limits.playouts = 5000;  // a full slice stops growth, not the search
             limits.threads = threads;
             limits.seed = seed;
-            const search_result r = run_search(&b, 1, -1, limits);
+            const search_result r = run_search(&falcon_config.search, &b, 1, -1, limits);
             ASSERT_EQ(search_tree_count(), threads);
             EXPECT_TRUE(r.arena_full);
-            EXPECT_LE(search_arena_used, search_arena_limit);
-            const int slice = search_arena_limit / threads;
+            EXPECT_LE(search_arena_used, falcon_config.search.arena_limit);
+            const int slice = falcon_config.search.arena_limit / threads;
             for (int t = 0; t < threads; t++) {
                 int nodes = 0;
                 EXPECT_EQ(search_tree_root(t), t * slice);
@@ -698,17 +699,17 @@ TEST_F(FalconTest, EveryTreeStaysInItsOwnSliceOfTheArena) {
 TEST_F(FalconTest, ALongSearchGoesOnGrowingInASmallArena) {
     fast_board b;
     fast_setup(&b, 9);
-    search_use_early_stop = 0;
+    falcon_config.search.use_early_stop = 0;
     int used_before = 0;
     for (long playouts : {2000L, 8000L, 32000L}) {
         SCOPED_TRACE(std::to_string(playouts) + " playouts");
         reset_search();
-        search_arena_limit = 20000;
+        falcon_config.search.arena_limit = 20000;
         search_limits limits{};
         limits.playouts = playouts;
         limits.threads = 1;
         limits.seed = 5;
-        const search_result r = run_search(&b, 1, -1, limits);
+        const search_result r = run_search(&falcon_config.search, &b, 1, -1, limits);
         EXPECT_FALSE(r.arena_full);
         EXPECT_EQ(r.playouts, playouts);
         EXPECT_LE(search_arena_used, 20000);
@@ -716,14 +717,14 @@ TEST_F(FalconTest, ALongSearchGoesOnGrowingInASmallArena) {
         used_before = search_arena_used;
     }
     EXPECT_GT(used_before, 10000) << "the tree should use most of the arena in the end";
-    search_slow_growth = 0;
+    falcon_config.search.slow_growth = 0;
     reset_search();
-    search_arena_limit = 20000;
+    falcon_config.search.arena_limit = 20000;
     search_limits limits{};
     limits.playouts = 32000;
     limits.threads = 1;
     limits.seed = 5;
-    EXPECT_TRUE(run_search(&b, 1, -1, limits).arena_full);
+    EXPECT_TRUE(run_search(&falcon_config.search, &b, 1, -1, limits).arena_full);
 }
 
 // The root's children as (cell, visits, wins), in the arena's order.
@@ -742,7 +743,7 @@ std::vector<std::array<unsigned, 3>> root_children(int tree) {
 // 0 of a search is the one-thread search of the same seed; the other trees
 // have numbers of their own, so none is that search again.
 TEST_F(FalconTest, EachTreeDrawsRandomNumbersOfItsOwn) {
-    search_use_early_stop = 0;  // each search runs its whole budget
+    falcon_config.search.use_early_stop = 0;  // each search runs its whole budget
     solver_position p;
     p.n = 7;
     p.cells.assign(49, 0);
@@ -756,7 +757,7 @@ TEST_F(FalconTest, EachTreeDrawsRandomNumbersOfItsOwn) {
         limits.playouts = 3000;
         limits.threads = 2;
         limits.seed = seed;
-        run_search(&b, 1, -1, limits);
+        run_search(&falcon_config.search, &b, 1, -1, limits);
         ASSERT_EQ(search_tree_count(), 2);
         if (search_arena[search_tree_root(0)].visits >= 20 && search_arena[search_tree_root(1)].visits >= 20) {
             trees = {root_children(0), root_children(1)};
@@ -773,7 +774,7 @@ TEST_F(FalconTest, EachTreeDrawsRandomNumbersOfItsOwn) {
         alone.playouts = visits;
         alone.threads = 1;
         alone.seed = seed;
-        run_search(&b, 1, -1, alone);
+        run_search(&falcon_config.search, &b, 1, -1, alone);
         if (t == 0)
             EXPECT_EQ(root_children(0), trees[0]) << "tree 0 is not the one-thread search of its seed";
         else
@@ -833,7 +834,7 @@ std::vector<child_state> root_after(const fast_board *b, int to_move, long budge
     limits.playouts = budget;
     limits.threads = 1;
     limits.seed = seed;
-    run_search(b, to_move, -1, limits);
+    run_search(&falcon_config.search, b, to_move, -1, limits);
     std::vector<child_state> children;
     const tree_node *root = &search_arena[search_tree_root(0)];
     for (int i = 0; i < root->child_count; i++) {
@@ -863,9 +864,9 @@ int child_taken(const std::vector<child_state> &before, const std::vector<child_
 // valued by what the playouts say of its cell (its RAVE rate, an even
 // chance before any), so of those the search takes one valued highest.
 TEST_F(FalconTest, TheRootsChoiceSkipsLostChildrenAndValuesNewOnesByRave) {
-    search_use_early_stop = 0;  // each search runs its whole budget
-    search_use_knowledge = 0;   // the bare selection: the analysis would prove most children lost
-    search_use_patterns = 0;    // and the priors would rank new children before RAVE does
+    falcon_config.search.use_early_stop = 0;  // each search runs its whole budget
+    falcon_config.search.use_knowledge = 0;   // the bare selection: the analysis would prove most children lost
+    falcon_config.search.use_patterns = 0;    // and the priors would rank new children before RAVE does
     int lost_skipped = 0;    // playouts taken while some child was proven lost
     int new_by_rave = 0;     // playouts that took a child without visits, among children with RAVE
     const std::vector<side_position> positions = random_positions(5, 8, 12, 71);
@@ -921,16 +922,16 @@ TEST_F(FalconTest, TheRootsChoiceSkipsLostChildrenAndValuesNewOnesByRave) {
 // clock cuts no search short.
 TEST_F(FalconTest, EachLevelRunsItsPlayoutBudget) {
     const long budgets[] = {30, 300, 2000, 10000, 40000};
-    search_use_early_stop = 0;
+    falcon_config.search.use_early_stop = 0;
     solver_position p;
     p.n = 9;
     p.cells.assign(81, 0);
     for (int level = 1; level < MAX_LEVEL; level++) {
         SCOPED_TRACE("level " + std::to_string(level));
-        option_level = level;
-        option_think_ms = 3600 * 1000;
-        option_seed_given = 1;
-        option_seed = 1;
+        falcon_config.level = level;
+        falcon_config.think_ms = 3600 * 1000;
+        players_seed_given = 1;
+        players_seed = 1;
         reset_falcon();
         set_game_board(p);
         ASSERT_EQ(falcon_move(1, 0, 0), 1);

@@ -11,28 +11,29 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/settings_reset.h"
 #include "core/board.h"
 #include "core/options.h"
 #include "players/falcon.h"
-#include "players/falcon_board.h"
-#include "players/falcon_inferior.h"
-#include "players/falcon_search.h"
-#include "players/falcon_threads.h"
+#include "falcon/board.h"
+#include "falcon/inferior.h"
+#include "falcon/search.h"
+#include "platform/threads.h"
 
 namespace {
 
 class FalconTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_options();
+        reset_settings();
         reset_falcon();
     }
     void TearDown() override {
-        search_use_knowledge = 1;
+        falcon_config.search.use_knowledge = 1;
         thread_starts_allowed = -1;
-        search_use_early_stop = 1;
+        falcon_config.search.use_early_stop = 1;
         search_interrupt_clear();
-        reset_options();
+        reset_settings();
         reset_falcon();
     }
 };
@@ -127,14 +128,14 @@ search_limits budget(long playouts, std::uint64_t seed, int keep) {
 TEST_F(FalconTreeTest, TheNextSearchStartsFromTheSubtreeOfTheTwoMoves) {
     // The analysis at the root would prove or prune children on the next
     // search's first playout: this test watches the tree alone.
-    search_use_knowledge = 0;
+    falcon_config.search.use_knowledge = 0;
     for (int arena : {ARENA_NODES, 60000}) {
         SCOPED_TRACE("arena of " + std::to_string(arena) + " nodes");
         reset_search();
-        search_arena_limit = arena;
-        search_use_early_stop = 0;
+        falcon_config.search.arena_limit = arena;
+        falcon_config.search.use_early_stop = 0;
         fast_board b = board_with(5, {});
-        const search_result first = run_search(&b, 1, -1, budget(30000, 3, 1));
+        const search_result first = run_search(&falcon_config.search, &b, 1, -1, budget(30000, 3, 1));
         ASSERT_GE(first.cell, 0);
         EXPECT_EQ(first.kept_visits, 0);
         if (arena < ARENA_NODES) {
@@ -153,9 +154,9 @@ TEST_F(FalconTreeTest, TheNextSearchStartsFromTheSubtreeOfTheTwoMoves) {
 
         b.cell[first.cell] = 1;
         b.cell[answer] = 2;
-        search_expansion_base = 1 << 30;
-        const search_result next = run_search(&b, 1, answer, budget(1, 4, 1));
-        search_expansion_base = 2;
+        falcon_config.search.expansion_base = 1 << 30;
+        const search_result next = run_search(&falcon_config.search, &b, 1, answer, budget(1, 4, 1));
+        falcon_config.search.expansion_base = 2;
         EXPECT_EQ(next.kept_visits, static_cast<long>(kept_visits));
         EXPECT_EQ(next.playouts, 1);
         const int root = search_tree_root(0);
@@ -182,7 +183,7 @@ TEST_F(FalconTreeTest, OnlyASearchOnTheClockStopsEarly) {
         const int n = 4 + seed % 4;
         fast_board b = board_with(n, {});
         b.cell[fast_cell(&b, 1 + seed % n, 1 + (seed * 7) % n)] = 2;
-        const search_result r = run_search(&b, 1, -1, budget(3000, static_cast<std::uint64_t>(seed), 0));
+        const search_result r = run_search(&falcon_config.search, &b, 1, -1, budget(3000, static_cast<std::uint64_t>(seed), 0));
         EXPECT_EQ(r.stopped_early, 0);
         if (r.proven == 0) {
             EXPECT_EQ(r.playouts, 3000);
@@ -192,7 +193,7 @@ TEST_F(FalconTreeTest, OnlyASearchOnTheClockStopsEarly) {
     // column 5; side 1 has as many stones spread along the first column.
     // (The analysis of virtual connections proves this lost at once, so it
     // is left out: the search alone must see the one move.)
-    search_use_knowledge = 0;
+    falcon_config.search.use_knowledge = 0;
     fast_board b = board_with(9, {});
     for (int row = 1; row <= 9; row++)
         if (row != 5)
@@ -203,7 +204,7 @@ TEST_F(FalconTreeTest, OnlyASearchOnTheClockStopsEarly) {
     limits.time_ms = 600000;
     limits.threads = 2;
     limits.seed = 3;
-    const search_result r = run_search(&b, 1, -1, limits);
+    const search_result r = run_search(&falcon_config.search, &b, 1, -1, limits);
     EXPECT_EQ(r.cell, fast_cell(&b, 5, 5));
     EXPECT_EQ(r.proven, 0);
     EXPECT_EQ(r.stopped_early, 1);
@@ -213,10 +214,10 @@ TEST_F(FalconTreeTest, OnlyASearchOnTheClockStopsEarly) {
 // follow from the kept one by the side to move's stone and an answer starts
 // afresh.
 TEST_F(FalconTreeTest, OnlyAPositionThatFollowsFromTheKeptOneReusesIt) {
-    search_use_early_stop = 0;
+    falcon_config.search.use_early_stop = 0;
     const int n = 5;
     fast_board b = board_with(n, {});
-    const search_result first = run_search(&b, 1, -1, budget(4000, 5, 1));
+    const search_result first = run_search(&falcon_config.search, &b, 1, -1, budget(4000, 5, 1));
     ASSERT_GE(first.cell, 0);
     // The answer: the most visited one below the move, which has a tree of
     // its own (a cell the search never tried would have none to reuse).
@@ -254,11 +255,11 @@ TEST_F(FalconTreeTest, OnlyAPositionThatFollowsFromTheKeptOneReusesIt) {
     for (const follow_case &c : cases) {
         SCOPED_TRACE(c.what);
         fast_board start = board_with(n, {});
-        run_search(&start, 1, -1, budget(4000, 5, 1));
+        run_search(&falcon_config.search, &start, 1, -1, budget(4000, 5, 1));
         if (c.forget_first)
             search_forget();
         fast_board next = board_with(n, c.stones);
-        const search_result r = run_search(&next, c.to_move, -1, budget(10, 6, 1));
+        const search_result r = run_search(&falcon_config.search, &next, c.to_move, -1, budget(10, 6, 1));
         if (c.reused)
             EXPECT_GT(r.kept_visits, 0);
         else
@@ -266,8 +267,8 @@ TEST_F(FalconTreeTest, OnlyAPositionThatFollowsFromTheKeptOneReusesIt) {
     }
     // A search that does not keep its tree leaves nothing for the next.
     fast_board start = board_with(n, {});
-    run_search(&start, 1, -1, budget(4000, 5, 0));
-    EXPECT_EQ(run_search(&start, 1, -1, budget(10, 6, 1)).kept_visits, 0);
+    run_search(&falcon_config.search, &start, 1, -1, budget(4000, 5, 0));
+    EXPECT_EQ(run_search(&falcon_config.search, &start, 1, -1, budget(10, 6, 1)).kept_visits, 0);
 }
 
 // A reply searched only as a loss to two threats has no tree of its own and
@@ -278,12 +279,12 @@ TEST_F(FalconTreeTest, OnlyAPositionThatFollowsFromTheKeptOneReusesIt) {
 TEST_F(FalconTreeTest, AKeptReplyWithoutATreeStillGetsAMove) {
     // The case needs a reply born lost with no tree; the analysis prunes
     // the root before such a reply is made.
-    search_use_knowledge = 0;
-    search_use_early_stop = 0;
+    falcon_config.search.use_knowledge = 0;
+    falcon_config.search.use_early_stop = 0;
     fast_board b = board_with(3, {});
     b.cell[fast_cell(&b, 1, 2)] = 1;
     b.cell[fast_cell(&b, 3, 1)] = 2;
-    run_search(&b, 1, -1, budget(3000, 2, 1));
+    run_search(&falcon_config.search, &b, 1, -1, budget(3000, 2, 1));
     // A move of side 1 and a reply born lost, with no tree of its own.
     int move = -1;
     int reply = -1;
@@ -304,7 +305,7 @@ TEST_F(FalconTreeTest, AKeptReplyWithoutATreeStillGetsAMove) {
     b.cell[reply] = 2;
     int wins[FAST_CELLS];
     ASSERT_GT(fast_winning_cells(&b, 1, wins), 0);
-    const search_result next = run_search(&b, 1, reply, budget(100, 3, 1));
+    const search_result next = run_search(&falcon_config.search, &b, 1, reply, budget(100, 3, 1));
     ASSERT_GE(next.cell, 0);
     b.cell[next.cell] = 1;
     EXPECT_TRUE(fast_has_won(&b, 1));
@@ -316,7 +317,7 @@ TEST_F(FalconTreeTest, AKeptReplyWithoutATreeStillGetsAMove) {
 // away more cells, the next search starts afresh (on the kept tree it would
 // play on them); without the analysis the same tree is kept.
 TEST_F(FalconTreeTest, AFillInThatChangedStartsAFreshTree) {
-    search_use_early_stop = 0;
+    falcon_config.search.use_early_stop = 0;
     const int n = 7;
     fast_board b = board_with(n, {});
     // O around (row 3, column 3, from 0) at up-left, up and right: an O
@@ -328,13 +329,13 @@ TEST_F(FalconTreeTest, AFillInThatChangedStartsAFreshTree) {
     b.cell[fast_cell(&b, 3, 4)] = 2;
     b.cell[fast_cell(&b, 5, 2)] = 2;
     fast_board root = b;
-    inferior_fill(&root, search_fill_captured);
+    inferior_fill(&root, falcon_config.search.fill_captured);
     for (int knowledge = 1; knowledge >= 0; knowledge--) {
         SCOPED_TRACE(knowledge ? "with the analysis" : "without it");
-        search_use_knowledge = knowledge;
+        falcon_config.search.use_knowledge = knowledge;
         reset_search();
         fast_board s = b;
-        const search_result first = run_search(&s, 2, -1, budget(20000, 4, 1));
+        const search_result first = run_search(&falcon_config.search, &s, 2, -1, budget(20000, 4, 1));
         ASSERT_EQ(0, first.proven) << "the case needs a position not proven at once";
         // A move and an answer in the tree after which the fill-in gives
         // away a cell it left empty before.
@@ -350,7 +351,7 @@ TEST_F(FalconTreeTest, AFillInThatChangedStartsAFreshTree) {
                 fast_board after = b;
                 after.cell[m->move] = 2;
                 after.cell[a->move] = 1;
-                inferior_fill(&after, search_fill_captured);
+                inferior_fill(&after, falcon_config.search.fill_captured);
                 for (int cell = 0; cell < FAST_CELLS; cell++)
                     if (cell != m->move && cell != a->move && root.cell[cell] == FAST_EMPTY &&
                         after.cell[cell] != FAST_EMPTY) {
@@ -362,7 +363,7 @@ TEST_F(FalconTreeTest, AFillInThatChangedStartsAFreshTree) {
         ASSERT_GE(answer, 0) << "no such answer was searched";
         s.cell[move] = 2;
         s.cell[answer] = 1;
-        const search_result next = run_search(&s, 2, answer, budget(2000, 5, 1));
+        const search_result next = run_search(&falcon_config.search, &s, 2, answer, budget(2000, 5, 1));
         ASSERT_GE(next.cell, 0);
         EXPECT_EQ(FAST_EMPTY, s.cell[next.cell]);
         if (knowledge) {
@@ -375,9 +376,9 @@ TEST_F(FalconTreeTest, AFillInThatChangedStartsAFreshTree) {
 
 // The player keeps its tree from move to move of a game, and reset drops it.
 TEST_F(FalconTreeTest, ThePlayerCarriesItsVisitsIntoTheNextMove) {
-    option_level = 4;
-    option_seed_given = 1;
-    option_seed = 3;
+    falcon_config.level = 4;
+    players_seed_given = 1;
+    players_seed = 3;
     reset_falcon();
     board_size = 6;
     setup_board(6, board);
@@ -419,7 +420,7 @@ TEST_F(FalconTreeTest, AnInterruptFromAnotherThreadEndsTheSearch) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             search_interrupt();
         });
-        const search_result r = run_search(&b, 1, -1, limits);
+        const search_result r = run_search(&falcon_config.search, &b, 1, -1, limits);
         stopper.join();
         search_interrupt_clear();
         ASSERT_GE(r.cell, 0);
@@ -443,7 +444,7 @@ TEST_F(FalconTreeTest, ThreadsThatCannotStartAreNotWaitedFor) {
             limits.playouts = 2000;
             limits.threads = before + 4;
             limits.seed = static_cast<std::uint64_t>(move + 1);
-            const search_result r = run_search(&b, 1, -1, limits);
+            const search_result r = run_search(&falcon_config.search, &b, 1, -1, limits);
             ASSERT_GE(r.cell, 0);
             EXPECT_EQ(r.playouts, 2000);
             EXPECT_EQ(search_threads_started(), before + allowed);
@@ -464,10 +465,10 @@ TEST_F(FalconTreeTest, ALevelPlaysTheSameGameBySeedOnTheLargestBoard) {
             while (busy && stop.load() == 0)
                 spin = spin + 1;
         });
-        reset_options();
-        option_level = 5;
-        option_seed_given = 1;
-        option_seed = 26;
+        reset_settings();
+        falcon_config.level = 5;
+        players_seed_given = 1;
+        players_seed = 26;
         reset_falcon();
         board_size = 26;
         setup_board(26, board);

@@ -6,7 +6,7 @@
 #include <climits>
 #include <string>
 
-#include "core/line_input.h"
+#include "console/line_input.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/board.h"
 #include "core/game_state.h"
 #include "core/options.h"
+#include "protocol/engine.h"
 #include "core/turn_loop.h"
 #include "players/lane_walk.h"
 #include "players/random_player.h"
@@ -142,7 +143,19 @@ TEST(Options, ValuesReachTheirSettings) {
     EXPECT_EQ(option_seed, 4294967295u);
     EXPECT_EQ(option_threads, 3);
     EXPECT_EQ(option_color, COLOR_NEVER);
+    // The start-up hands them to the layers that take them.
+    const falcon_settings saved_falcon = falcon_config;
+    const session_settings saved_session = session_start;
+    apply_options();
     EXPECT_EQ(play_seed(), 4294967295u);
+    EXPECT_EQ(falcon_config.level, 2);
+    EXPECT_EQ(falcon_config.think_ms, 1250);
+    EXPECT_EQ(falcon_config.threads, 3);
+    EXPECT_STREQ(session_start.opponent, "random");
+    EXPECT_NE(falcon_config.thinking, nullptr);
+    falcon_config = saved_falcon;
+    session_start = saved_session;
+    players_seed_given = 0;
 
     // A later parse starts again from the defaults; a later option wins.
     ASSERT_EQ(parse({"--color=always", "--color=auto", "7"}).result, OPTIONS_PLAY);
@@ -156,17 +169,39 @@ TEST(Options, ValuesReachTheirSettings) {
     EXPECT_EQ(option_color, COLOR_AUTO);
 }
 
+// The one grammar of seconds, for --think, the protocol's think parameter
+// and its clock: digits with at most three decimals after a point.
 TEST(Options, SecondsToMilliseconds) {
     const struct {
         const char *text;
-        int ms;
-    } rows[] = {{"2", 2000}, {"0.5", 500}, {"1.25", 1250}, {"0.001", 1}, {"007", 7000}, {"12.340", 12340}};
+        long most_ms;
+        int taken;
+        long ms;
+    } rows[] = {
+        {"2", MAX_THINK_MS, 1, 2000},       {"0.5", MAX_THINK_MS, 1, 500},
+        {"1.25", MAX_THINK_MS, 1, 1250},    {"0.001", MAX_THINK_MS, 1, 1},
+        {"007", MAX_THINK_MS, 1, 7000},     {"12.340", MAX_THINK_MS, 1, 12340},
+        {"0", MAX_THINK_MS, 1, 0},          {"3600", MAX_THINK_MS, 1, 3600000},
+        {"3600.001", MAX_THINK_MS, 0, 0},   {"999999.999", 999999999L, 1, 999999999L},
+        {"1000000", 999999999L, 0, 0},      {".5", MAX_THINK_MS, 0, 0},
+        {"5.", MAX_THINK_MS, 0, 0},         {"1.2345", MAX_THINK_MS, 0, 0},
+        {"", MAX_THINK_MS, 0, 0},           {"-1", MAX_THINK_MS, 0, 0},
+        {"+1", MAX_THINK_MS, 0, 0},         {"1e3", MAX_THINK_MS, 0, 0},
+        {"1 ", MAX_THINK_MS, 0, 0},         {"99999999999999999999", MAX_THINK_MS, 0, 0},
+    };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.text);
-        int ms = -1;
-        EXPECT_EQ(parse_seconds(r.text, &ms), 1);
-        EXPECT_EQ(ms, r.ms);
+        long ms = -1;
+        EXPECT_EQ(parse_seconds(r.text, r.most_ms, &ms), r.taken);
+        EXPECT_EQ(ms, r.taken ? r.ms : -1);
     }
+    // A think time is more than nothing.
+    int think = -1;
+    EXPECT_EQ(parse_think_time("0", &think), 0);
+    EXPECT_EQ(parse_think_time("0.000", &think), 0);
+    EXPECT_EQ(think, -1);
+    EXPECT_EQ(parse_think_time("0.25", &think), 1);
+    EXPECT_EQ(think, 250);
 }
 
 TEST(Roster, NamesFitTheSeatAndFindTheirPlayer) {
@@ -192,8 +227,8 @@ std::vector<int> random_game(unsigned seed, int moves) {
     reset_game();
     board_size = 9;
     setup_board(board_size, board);
-    option_seed_given = 1;
-    option_seed = seed;
+    players_seed_given = 1;
+    players_seed = seed;
     std::vector<int> cells;
     for (int i = 0; i < moves; i++) {
         EXPECT_EQ(random_move(2, 0, 0), 1);

@@ -6,7 +6,7 @@
 // ThreadSanitizer); CTest's time limit catches a program that hangs.
 #include <cstdio>
 
-#include "players/falcon_threads.h"
+#include "platform/threads.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settings_reset.h"
 #include "core/board.h"
 #include "core/game_course.h"
 #include "core/options.h"
@@ -136,13 +137,13 @@ void check_board(const std::string &input) {
 }
 
 void check_session(const std::string &input) {
-    reset_options();
+    reset_settings();
     if (!input.empty())
-        option_opponent = computer_players[static_cast<unsigned char>(input[0]) % computer_player_count].name;
-    option_seed_given = 1;
-    option_seed = 1;
-    option_level = 1;
-    option_think_ms = 10;
+        session_start.opponent = computer_players[static_cast<unsigned char>(input[0]) % computer_player_count].name;
+    players_seed_given = 1;
+    players_seed = 1;
+    falcon_config.level = 1;
+    falcon_config.think_ms = 10;
     start_engine_session();
     std::size_t at = 0;
     while (at < input.size() && !engine_quit) {
@@ -156,7 +157,7 @@ void check_session(const std::string &input) {
         check_board(input);
         at = end + 1;
     }
-    reset_options();
+    reset_settings();
 }
 
 }  // namespace

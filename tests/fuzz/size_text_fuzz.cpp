@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/line_input.h"
+#include "console/line_input.h"
 #include "core/startup.h"
 #include "tests/fuzz/game_referee.h"
 #include "tests/fuzz/stdio_swap.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settings_reset.h"
 #include "core/game_state.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -27,7 +28,7 @@ int refused_option(const std::string &argument) {
     char *argv[] = {name, &copy[0], nullptr};
     int first_argument = 0;
     const int result = parse_options(2, argv, &first_argument);
-    reset_options();
+    reset_settings();
     return result == OPTIONS_UNKNOWN || result == OPTIONS_BAD_VALUE;
 }
 

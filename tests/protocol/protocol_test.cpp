@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settings_reset.h"
 #include "core/board.h"
 #include "core/connection.h"
 #include "core/options.h"
@@ -243,10 +244,10 @@ std::string ask(const std::string &line, int overlong = 0) {
 class Engine : public ::testing::Test {
   protected:
     void SetUp() override {
-        reset_options();
+        reset_settings();
         start_engine_session();
     }
-    void TearDown() override { reset_options(); }
+    void TearDown() override { reset_settings(); }
 };
 
 // The lane walk's state under play, undo and clear_board.
@@ -350,12 +351,12 @@ TEST_F(Engine, EveryPlayerPlaysEitherColourToTheEnd) {
                 const char *name = computer_players[p].name;
                 SCOPED_TRACE(std::string(name) + ", size " + std::to_string(n) +
                              (first ? ", white first" : ", black first"));
-                reset_options();
-                option_opponent = name;
-                option_seed_given = 1;
-                option_seed = static_cast<unsigned>(n * 2 + first);
-                option_level = 1;
-                option_think_ms = 10;
+                reset_settings();
+                session_start.opponent = name;
+                players_seed_given = 1;
+                players_seed = static_cast<unsigned>(n * 2 + first);
+                falcon_config.level = 1;
+                falcon_config.think_ms = 10;
                 start_engine_session();
                 ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
                 their_board theirs = empty_their_board(n);
@@ -437,7 +438,7 @@ TEST(Record, TheDateIsYearMonthDay) {
     board_size = 5;
     ASSERT_EQ(open_record(path.c_str()), 1) << path;
     const std::string before = today_as_year_month_day();
-    ASSERT_EQ(finish_record(1), 1);
+    ASSERT_EQ(finish_record("kestrel", "human", 1), 1);
     const std::string after = today_as_year_month_day();
     std::ifstream file(path, std::ios::binary);
     const std::string record((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -454,17 +455,17 @@ TEST(Record, TheDateIsYearMonthDay) {
 // The controller's clock sets falcon's time per move; undo and a new game
 // drop the tree kept between moves.
 TEST_F(Engine, TheControllersClockAndTheKeptTree) {
-    option_opponent = "falcon";
-    option_level = MAX_LEVEL;
-    option_threads = 1;
-    option_seed_given = 1;
-    option_seed = 4;
-    option_think_ms = 200;
+    session_start.opponent = "falcon";
+    falcon_config.level = MAX_LEVEL;
+    falcon_config.threads = 1;
+    players_seed_given = 1;
+    players_seed = 4;
+    falcon_config.think_ms = 200;
     start_engine_session();
     ASSERT_EQ(ask("boardsize 9"), "= \n\n");
     // No clock: the think time, less what stays in hand.
     ASSERT_EQ(ask("genmove b").substr(0, 2), "= ");
-    EXPECT_EQ(falcon_last_search.time_limit_ms, falcon_move_ms());
+    EXPECT_EQ(falcon_last_search.time_limit_ms, settings_move_ms(&falcon_config));
     // Main time: 3 s over max(10, 80 / 3 = 26) moves, a tenth in hand.
     ASSERT_EQ(ask("time_settings 600 0 0"), "= \n\n");
     ASSERT_EQ(ask("time_left w 3 0"), "= \n\n");
@@ -486,5 +487,5 @@ TEST_F(Engine, TheControllersClockAndTheKeptTree) {
     // Without a limit the think time holds again.
     ASSERT_EQ(ask("time_settings 0 0 0"), "= \n\n");
     ASSERT_EQ(ask("genmove b").substr(0, 2), "= ");
-    EXPECT_EQ(falcon_last_search.time_limit_ms, falcon_move_ms());
+    EXPECT_EQ(falcon_last_search.time_limit_ms, settings_move_ms(&falcon_config));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settings_reset.h"
 #include "core/options.h"
 #include "protocol/cells.h"
 #include "protocol/engine.h"
@@ -24,14 +25,14 @@ std::string cell_text(int x, int y) { return std::string(1, static_cast<char>('a
 class SwapDecision : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        reset_options();
-        option_opponent = "falcon";
-        option_swap = 1;
-        option_seed_given = 1;
-        option_seed = 5;
+        reset_settings();
+        session_start.opponent = "falcon";
+        session_start.swap = 1;
+        players_seed_given = 1;
+        players_seed = 5;
         start_engine_session();
     }
-    void TearDown() override { reset_options(); }
+    void TearDown() override { reset_settings(); }
 };
 
 TEST_P(SwapDecision, FalconSwapsExactlyTheWinningFirstStones) {
@@ -130,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(SmallBoards, SwapDecision, ::testing::Values(3, 4));
 class KnowledgeCommands : public ::testing::Test {
   protected:
     void SetUp() override {
-        reset_options();
-        option_opponent = "falcon";
+        reset_settings();
+        session_start.opponent = "falcon";
         start_engine_session();
     }
-    void TearDown() override { reset_options(); }
+    void TearDown() override { reset_settings(); }
 };
 
 // The cells and labels of a pspairs answer, as game cells (row, column).

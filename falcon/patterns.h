@@ -1,16 +1,16 @@
 // Local shape knowledge of falcon: the twelve cells around an empty cell
 // (its six neighbours and the six cells a bridge away) as a code, seen from
 // the side to move, and a weight for each code learned from games
-// (bench/pattern_train.cpp writes players/falcon_pattern_weights.cpp). The
+// (bench/pattern_train.cpp writes falcon/pattern_weights.cpp). The
 // weights are the strengths of a Bradley-Terry model: the chance that a move
 // is chosen among the empty cells is its weight over the sum of theirs. A
 // move's weight also depends on where the cell lies from each side's last
 // stone and how far it lies from the edges. The tree gives each new child
 // its share of the weights as a prior.
-#ifndef HEXGAME_PLAYERS_FALCON_PATTERNS_H
-#define HEXGAME_PLAYERS_FALCON_PATTERNS_H
+#ifndef HEXGAME_FALCON_PATTERNS_H
+#define HEXGAME_FALCON_PATTERNS_H
 
-#include "players/falcon_board.h"
+#include "falcon/board.h"
 
 // Codes: twelve cells of three states (0 empty or a corner of the frame, 1
 // the side to move's stone or edge, 2 the other side's), cell k weighing

@@ -2,8 +2,8 @@
 // with a frame of edge cells, fast to copy and to play out on, and the
 // knowledge the search uses on it: cells that win at once, the reply to an
 // intrusion into a bridge, the random playout and the winner of a full board.
-#ifndef HEXGAME_PLAYERS_FALCON_BOARD_H
-#define HEXGAME_PLAYERS_FALCON_BOARD_H
+#ifndef HEXGAME_FALCON_BOARD_H
+#define HEXGAME_FALCON_BOARD_H
 
 #include <cstdint>
 

@@ -1,16 +1,16 @@
 // What falcon's tree learns about a position before it searches it: the
-// board filled in (players/falcon_inferior.h), then both sides' virtual
-// connections on it (players/falcon_vc.h). The side to move with a semi or
+// board filled in (falcon/inferior.h), then both sides' virtual
+// connections on it (falcon/vc.h). The side to move with a semi or
 // full connection between its edges wins (a key is a winning move); the
 // other side with a full one wins; the other side with semis leaves the side
 // to move only the cells common to their carriers (the must-play region).
 // Cells filled in are never better than the cells left, so they are not
 // searched.
-#ifndef HEXGAME_PLAYERS_FALCON_KNOWLEDGE_H
-#define HEXGAME_PLAYERS_FALCON_KNOWLEDGE_H
+#ifndef HEXGAME_FALCON_KNOWLEDGE_H
+#define HEXGAME_FALCON_KNOWLEDGE_H
 
-#include "players/falcon_board.h"
-#include "players/falcon_vc.h"
+#include "falcon/board.h"
+#include "falcon/vc.h"
 
 // The working space of one analysis (large: one per search thread).
 struct knowledge_state {

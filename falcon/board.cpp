@@ -1,4 +1,4 @@
-#include "players/falcon_board.h"
+#include "falcon/board.h"
 
 #include <cstring>
 

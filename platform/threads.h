@@ -1,10 +1,10 @@
-// The few thread operations the tree search needs, from the standard
-// library: C11's <threads.h> where the C library has it (glibc), so that a
+// The few thread operations the tree search and the protocol's command
+// reader need, from the standard library: C11's <threads.h> where the C library has it (glibc), so that a
 // game that never searches does not load the C++ runtime library (whose
 // start-up allocates); C++'s <thread> elsewhere (MinGW-w64, where the C++
 // runtime is linked in anyway).
-#ifndef HEXGAME_PLAYERS_FALCON_THREADS_H
-#define HEXGAME_PLAYERS_FALCON_THREADS_H
+#ifndef HEXGAME_PLATFORM_THREADS_H
+#define HEXGAME_PLATFORM_THREADS_H
 
 // Sets the locks and signals up; called before any other operation, as
 // often as liked. Returns 1 when they are ready, 0 when one of them could
@@ -33,5 +33,11 @@ void pool_wait_begin();
 void pool_signal_begin();
 void pool_wait_idle();
 void pool_signal_idle();
+
+// The lock of the engine protocol's command reader, with its one signal.
+void reader_lock_take();
+void reader_lock_give();
+void reader_wait();
+void reader_signal();
 
 #endif

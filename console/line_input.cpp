@@ -1,4 +1,4 @@
-#include "core/line_input.h"
+#include "console/line_input.h"
 
 #include <climits>
 #include <cstdio>

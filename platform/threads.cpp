@@ -1,10 +1,10 @@
-#include "players/falcon_threads.h"
+#include "platform/threads.h"
 
 // HEXGAME_CXX_THREADS asks for C++'s threads everywhere (ThreadSanitizer
 // knows threads started through pthread_create, not through thrd_create).
 #if !defined(HEXGAME_CXX_THREADS) && !defined(_WIN32) && \
     (defined(__GLIBC__) || (defined(__has_include) && __has_include(<threads.h>)))
-#define FALCON_C11_THREADS 1
+#define PLATFORM_C11_THREADS 1
 #endif
 
 int thread_starts_allowed = -1;  // tests make starts fail on purpose
@@ -23,7 +23,7 @@ bool start_refused() {
 
 }  // namespace
 
-#ifdef FALCON_C11_THREADS
+#ifdef PLATFORM_C11_THREADS
 
 #include <threads.h>
 
@@ -34,6 +34,8 @@ mtx_t tree_mutex[MOST_TREES];
 mtx_t pool_mutex;
 cnd_t begin_signal;
 cnd_t idle_signal;
+mtx_t reader_mutex;
+cnd_t reader_changed;
 
 // A thread's body and index, one slot per thread ever started.
 struct start_slot {
@@ -60,6 +62,8 @@ int threads_ready() {
         made = mtx_init(&pool_mutex, mtx_plain) == thrd_success && made;
         made = cnd_init(&begin_signal) == thrd_success && made;
         made = cnd_init(&idle_signal) == thrd_success && made;
+        made = mtx_init(&reader_mutex, mtx_plain) == thrd_success && made;
+        made = cnd_init(&reader_changed) == thrd_success && made;
         ready = made ? 1 : -1;
     }
     return ready == 1;
@@ -87,6 +91,10 @@ void pool_wait_begin() { cnd_wait(&begin_signal, &pool_mutex); }
 void pool_signal_begin() { cnd_broadcast(&begin_signal); }
 void pool_wait_idle() { cnd_wait(&idle_signal, &pool_mutex); }
 void pool_signal_idle() { cnd_broadcast(&idle_signal); }
+void reader_lock_take() { mtx_lock(&reader_mutex); }
+void reader_lock_give() { mtx_unlock(&reader_mutex); }
+void reader_wait() { cnd_wait(&reader_changed, &reader_mutex); }
+void reader_signal() { cnd_broadcast(&reader_changed); }
 
 #else
 
@@ -109,10 +117,14 @@ std::mutex *tree_mutex[MOST_TREES];
 std::mutex *pool_mutex = nullptr;
 std::condition_variable *begin_signal = nullptr;
 std::condition_variable *idle_signal = nullptr;
+alignas(std::mutex) unsigned char reader_mutex_bytes[sizeof(std::mutex)];
+alignas(std::condition_variable) unsigned char reader_changed_bytes[sizeof(std::condition_variable)];
+std::mutex *reader_mutex = nullptr;
+std::condition_variable *reader_changed = nullptr;
 
-// Waits on signal with pool_mutex held before and after.
-void wait_holding(std::condition_variable *signal) {
-    std::unique_lock<std::mutex> hold(*pool_mutex, std::adopt_lock);
+// Waits on signal with mutex held before and after.
+void wait_holding(std::condition_variable *signal, std::mutex *mutex) {
+    std::unique_lock<std::mutex> hold(*mutex, std::adopt_lock);
     signal->wait(hold);
     hold.release();
 }
@@ -127,6 +139,8 @@ int threads_ready() {
     pool_mutex = new (pool_mutex_bytes) std::mutex;
     begin_signal = new (begin_signal_bytes) std::condition_variable;
     idle_signal = new (idle_signal_bytes) std::condition_variable;
+    reader_mutex = new (reader_mutex_bytes) std::mutex;
+    reader_changed = new (reader_changed_bytes) std::condition_variable;
     return 1;  // C++'s locks and signals report no failure to be made
 }
 
@@ -151,9 +165,13 @@ void tree_lock_take(int tree) { tree_mutex[tree]->lock(); }
 void tree_lock_give(int tree) { tree_mutex[tree]->unlock(); }
 void pool_lock_take() { pool_mutex->lock(); }
 void pool_lock_give() { pool_mutex->unlock(); }
-void pool_wait_begin() { wait_holding(begin_signal); }
+void pool_wait_begin() { wait_holding(begin_signal, pool_mutex); }
 void pool_signal_begin() { begin_signal->notify_all(); }
-void pool_wait_idle() { wait_holding(idle_signal); }
+void pool_wait_idle() { wait_holding(idle_signal, pool_mutex); }
 void pool_signal_idle() { idle_signal->notify_all(); }
+void reader_lock_take() { reader_mutex->lock(); }
+void reader_lock_give() { reader_mutex->unlock(); }
+void reader_wait() { wait_holding(reader_changed, reader_mutex); }
+void reader_signal() { reader_changed->notify_all(); }
 
 #endif

@@ -1,8 +1,8 @@
-#include "players/falcon_knowledge.h"
+#include "falcon/knowledge.h"
 
 #include <cstring>
 
-#include "players/falcon_inferior.h"
+#include "falcon/inferior.h"
 
 namespace {
 

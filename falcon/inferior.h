@@ -8,10 +8,10 @@
 // - captured: two neighbouring empty cells such that a stone of side P on
 //   either one leaves the other dead; P answers an intrusion into one with
 //   the other, so both are given to P.
-#ifndef HEXGAME_PLAYERS_FALCON_INFERIOR_H
-#define HEXGAME_PLAYERS_FALCON_INFERIOR_H
+#ifndef HEXGAME_FALCON_INFERIOR_H
+#define HEXGAME_FALCON_INFERIOR_H
 
-#include "players/falcon_board.h"
+#include "falcon/board.h"
 
 // The side (1 or 2) four of whose stones or edge cells surround the empty
 // cell consecutively; 0 when none does.

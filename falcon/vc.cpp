@@ -1,4 +1,4 @@
-#include "players/falcon_vc.h"
+#include "falcon/vc.h"
 
 #include <cstring>
 

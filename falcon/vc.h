@@ -8,12 +8,12 @@
 // of one pair whose carriers have no common cell into a full. Every list and
 // the whole work are bounded, so a 26 x 26 board finishes in a few
 // milliseconds; what is not found is simply not claimed.
-#ifndef HEXGAME_PLAYERS_FALCON_VC_H
-#define HEXGAME_PLAYERS_FALCON_VC_H
+#ifndef HEXGAME_FALCON_VC_H
+#define HEXGAME_FALCON_VC_H
 
 #include <cstdint>
 
-#include "players/falcon_board.h"
+#include "falcon/board.h"
 
 // A set of playing cells, one bit per cell (row - 1) * N + column - 1.
 constexpr int VC_WORDS = (MAX_SIZE * MAX_SIZE + 63) / 64;

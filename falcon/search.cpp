@@ -1,43 +1,26 @@
-#include "players/falcon_search.h"
+#include "falcon/search.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
 
-#include "console/terminal.h"
-#include "core/options.h"
-#include "players/falcon_inferior.h"
-#include "players/falcon_knowledge.h"
-#include "players/falcon_patterns.h"
-#include "players/falcon_threads.h"
+#include "platform/clock.h"
+#include "falcon/inferior.h"
+#include "falcon/knowledge.h"
+#include "falcon/patterns.h"
+#include "platform/threads.h"
 
 // The prior lives in what was padding: the arena stays 8 Mi nodes of 28
 // bytes, within the game's 256 MiB.
 static_assert(sizeof(tree_node) == 28, "a tree node is 28 bytes");
 
 tree_node search_arena[ARENA_NODES];   // the tree of the current search
-int search_arena_limit = ARENA_NODES;  // nodes the search may use
 int search_arena_used = 0;             // nodes used by the last search
 
-int search_use_wins = 1;     // immediate wins and blocks
-int search_use_solver = 1;   // proven positions
-int search_use_rave = 1;     // all-moves-as-first statistics
-int search_use_bridges = 1;  // bridge replies in the playouts
-int search_use_knowledge = 1;               // virtual connections and inferior cells
-unsigned search_knowledge_visits = 400;     // visits of a node before its analysis
-int search_fill_captured = 0;               // captured pairs in the fill-in (no gain measured)
-int search_use_early_stop = 1;  // stop when the best move cannot be overtaken
-int search_use_patterns = 1;    // pattern priors for new children
-double search_widening = 2;     // progressive widening by the priors (tuned by matches), 0 for none
-double search_prior_weight = 1.0;  // the priors' weight in the selection (tuned by matches)
-
-double search_exploration = 0.01;      // weight of the exploration term (tuned by matches)
-double search_rave_equivalence = 600;  // own visits where RAVE weighs about half
-int search_expansion_base = 2;         // a leaf grows children on visit base + empties / step
-int search_expansion_step = 48;
-int search_slow_growth = 1;  // the expansion slows as the tree's slice fills
-
 namespace {
+
+// The settings of the search under way, read when it begins.
+search_settings active{};
 
 // The progress line's timing.
 constexpr long PROGRESS_AFTER_MS = 200;
@@ -101,7 +84,7 @@ struct kept_trees {
     int valid;
     int to_move;
     int count;        // trees
-    int arena_limit;  // search_arena_limit then
+    int arena_limit;  // the settings' arena limit then
     fast_board board;
     fast_board searched;  // the board its trees searched: board, maybe filled in
 };
@@ -116,15 +99,15 @@ int threads_started = 0;   // worker threads created so far
 
 // Visits, this one included, before a leaf of tree t is expanded: its first
 // visit is a playout; on a large board only positions visited a few times
-// grow children, so that the arena lasts. With search_slow_growth the
+// grow children, so that the arena lasts. With the settings' slow_growth the
 // threshold is divided by the square of the share of t's slice still free,
 // so that a long search goes on growing its most visited lines, ever more
 // slowly, instead of stopping at a full slice.
 unsigned expansion_threshold(const search_tree *t, int empties) {
-    const int step = search_expansion_step > 0 ? search_expansion_step : 1;
-    const int base = search_expansion_base > 1 ? search_expansion_base : 1;
+    const int step = active.expansion_step > 0 ? active.expansion_step : 1;
+    const int base = active.expansion_base > 1 ? active.expansion_base : 1;
     const unsigned threshold = static_cast<unsigned>(base + empties / step);
-    if (!search_slow_growth || t->used <= t->base)
+    if (!active.slow_growth || t->used <= t->base)
         return threshold;
     const double free_share = static_cast<double>(t->limit - t->used) / static_cast<double>(t->limit - t->base);
     const double slowed = threshold / (free_share * free_share + 1e-9);
@@ -185,7 +168,7 @@ void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_s
     node->known = 1;
     int cells[FAST_CELLS];
     int count = 0;
-    k->fill_captured = search_fill_captured;
+    k->fill_captured = active.fill_captured;
     const int verdict = knowledge_moves(k, b, side, cells, &count);
     if (verdict < 0) {
         if (!at_root)
@@ -219,7 +202,7 @@ int expand(search_tree *t, int index, const fast_board *b, int side, int last, i
     int count = 0;
     int child_proof = 0;
     int node_proof = 0;
-    if (search_use_wins) {
+    if (active.use_wins) {
         count = fast_winning_cells(b, side, cells);
         if (count > 0) {
             count = 1;  // one winning cell is enough
@@ -249,13 +232,13 @@ int expand(search_tree *t, int index, const fast_board *b, int side, int last, i
     if (first < 0)
         return 0;
     for (int i = 0; i < count; i++)
-        init_node(&search_arena[first + i], cells[i], search_use_solver ? child_proof : 0);
-    if (search_use_patterns && count > 1)
+        init_node(&search_arena[first + i], cells[i], active.use_solver ? child_proof : 0);
+    if (active.use_patterns && count > 1)
         set_priors(first, count, b, side, last, own_last);
     tree_node *node = &search_arena[index];
     node->first_child = first;
     node->child_count = static_cast<unsigned short>(count);
-    if (search_use_solver)
+    if (active.use_solver)
         node->proof = static_cast<signed char>(node_proof);
     return 1;
 }
@@ -283,15 +266,15 @@ void fill_inverse_roots() {
 // K) + rave_wins) / (rn + n + rn * n / K), one division, and 0.5 for a child
 // never seen. -1 when every child is a proven loss.
 int select_child(const tree_node *node) {
-    const double explore = search_exploration * std::sqrt(std::log(static_cast<double>(node->visits) + 1.0));
-    const double prior_scale = search_prior_weight / 65535.0;
-    const double inverse_k = 1.0 / search_rave_equivalence;
-    const bool rave = search_use_rave != 0;
+    const double explore = active.exploration * std::sqrt(std::log(static_cast<double>(node->visits) + 1.0));
+    const double prior_scale = active.prior_weight / 65535.0;
+    const double inverse_k = 1.0 / active.rave_equivalence;
+    const bool rave = active.use_rave != 0;
     // Progressive widening by the priors: a child takes part once the node's
-    // visits times its share reach search_widening (children without a
+    // visits times its share reach the widening (children without a
     // prior always do); when none does, the children with the largest prior
     // of those left out do.
-    double admitted = search_widening > 0 ? search_widening * 65535.0 / (node->visits + 1.0) : 0.0;
+    double admitted = active.widening > 0 ? active.widening * 65535.0 / (node->visits + 1.0) : 0.0;
     for (int pass = 0; pass < 2; pass++) {
         int best = -1;
         double best_value = -1.0;
@@ -363,7 +346,7 @@ void record_result(const int *path, int depth, int winner, const fast_board *b) 
         const int mover = mover_at(i);
         if (winner == mover)
             node->wins++;
-        if (!search_use_rave || i == depth || node->child_count == 0)
+        if (!active.use_rave || i == depth || node->child_count == 0)
             continue;
         const int chooser = 3 - mover;  // the mover of the children
         const unsigned won = winner == chooser ? 1u : 0u;
@@ -437,8 +420,8 @@ int search_once(int i) {
                 if (node->child_count == 0)
                     break;
             }
-            if (search_use_knowledge && search_use_solver && i < KNOWLEDGE_THREADS && !node->known &&
-                (depth == 0 || node->visits >= search_knowledge_visits)) {
+            if (active.use_knowledge && active.use_solver && i < KNOWLEDGE_THREADS && !node->known &&
+                (depth == 0 || node->visits >= active.knowledge_visits)) {
                 apply_knowledge(node, &w->board, side, &worker_knowledge[i], depth == 0);
                 if (node->proof != 0)
                     continue;
@@ -464,7 +447,7 @@ int search_once(int i) {
         tree_lock_give(i);
     }
     if (winner == 0) {
-        winner = fast_playout(&w->board, &w->empties, w->playout_side, w->playout_last, search_use_bridges,
+        winner = fast_playout(&w->board, &w->empties, w->playout_side, w->playout_last, active.use_bridges,
                               &w->rng);
     }
     tree_lock_take(i);
@@ -675,7 +658,7 @@ int reuse_tree(search_tree *t, const int *moves, int count) {
 void fresh_tree(int i, int threads, int slice) {
     search_tree *t = &trees[i];
     t->base = i * slice;
-    t->limit = i + 1 == threads ? search_arena_limit : (i + 1) * slice;
+    t->limit = i + 1 == threads ? active.arena_limit : (i + 1) * slice;
     t->used = t->base;
     t->root = t->base;
     take_nodes(t, 1);
@@ -747,7 +730,9 @@ root_summary sum_roots(const int *roots, int count) {
     return s;
 }
 
-search_result run_search(const fast_board *b, int to_move, int last_stone, const search_limits &limits) {
+search_result run_search(const search_settings *settings, const fast_board *b, int to_move, int last_stone,
+                         const search_limits &limits) {
+    active = *settings;
     const double start = monotonic_ms();
     search_result result{};
     int threads = limits.threads < 1 ? 1 : limits.threads > MAX_THREADS ? MAX_THREADS : limits.threads;
@@ -761,12 +746,12 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     if (threads > 1)
         threads = start_workers(threads);
     std::memcpy(&root_board, b, sizeof root_board);
-    if (search_use_knowledge) {
+    if (active.use_knowledge) {
         // Playouts on the filled-in board, unless the fill-in decides the
         // game: then the real board is searched, where its proof is made.
         static fast_board filled;
         std::memcpy(&filled, b, sizeof filled);
-        inferior_fill(&filled, search_fill_captured);
+        inferior_fill(&filled, active.fill_captured);
         if (!fast_has_won(&filled, 1) && !fast_has_won(&filled, 2))
             std::memcpy(&root_board, &filled, sizeof root_board);
     }
@@ -782,14 +767,14 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     }
 
     search_arena_used = 0;
-    if (search_arena_limit > ARENA_NODES || search_arena_limit < 1)
-        search_arena_limit = ARENA_NODES;
+    if (active.arena_limit > ARENA_NODES || active.arena_limit < 1)
+        active.arena_limit = ARENA_NODES;
     // Each tree's slice holds its root and at least one expansion.
-    if (threads > search_arena_limit / (FAST_CELLS + 1))
-        threads = search_arena_limit / (FAST_CELLS + 1) < 1 ? 1 : search_arena_limit / (FAST_CELLS + 1);
-    const int slice = search_arena_limit / threads;
+    if (threads > active.arena_limit / (FAST_CELLS + 1))
+        threads = active.arena_limit / (FAST_CELLS + 1) < 1 ? 1 : active.arena_limit / (FAST_CELLS + 1);
+    const int slice = active.arena_limit / threads;
     int moves[2] = {-1, -1};
-    int since = limits.keep_tree && kept.count == threads && kept.arena_limit == search_arena_limit
+    int since = limits.keep_tree && kept.count == threads && kept.arena_limit == active.arena_limit
                     ? moves_since_kept(b, to_move, moves)
                     : -1;
     // The kept trees hold only the cells their board left empty: they serve
@@ -820,7 +805,7 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
     kept.valid = limits.keep_tree;
     kept.to_move = to_move;
     kept.count = threads;
-    kept.arena_limit = search_arena_limit;
+    kept.arena_limit = active.arena_limit;
     std::memcpy(&kept.board, b, sizeof kept.board);
     std::memcpy(&kept.searched, &root_board, sizeof kept.searched);
     playouts_begun.store(0);
@@ -857,7 +842,7 @@ search_result run_search(const fast_board *b, int to_move, int last_stone, const
         // alone runs it whole, since the solver may still prove the most
         // visited move lost or another one won (and a level's budget is what
         // makes its game repeatable).
-        if (!search_use_early_stop || limits.time_ms <= 0 || elapsed < next_check_ms)
+        if (!active.use_early_stop || limits.time_ms <= 0 || elapsed < next_check_ms)
             continue;
         next_check_ms = elapsed + EARLY_STOP_EVERY_MS;
         const double begun = static_cast<double>(playouts_begun.load(std::memory_order_relaxed));
@@ -909,7 +894,7 @@ void reset_search() {
         wait_for_workers();
     kept.valid = 0;
     search_arena_used = 0;
-    search_arena_limit = ARENA_NODES;
+    active = search_settings{};
     tree_count = 1;
     trees[0] = search_tree{0, ARENA_NODES, 0, 0, 0, 0};
     playouts_begun.store(0);

@@ -1,4 +1,4 @@
-#include "players/falcon_inferior.h"
+#include "falcon/inferior.h"
 
 namespace {
 

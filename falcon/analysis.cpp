@@ -1,14 +1,6 @@
-#include "players/falcon_analysis.h"
+#include "falcon/analysis.h"
 
-#include "core/options.h"
-#include "players/falcon.h"
-#include "players/falcon_threads.h"
-
-namespace {
-
-std::uint64_t analysis_count = 0;  // searches run here, for their seeds
-
-}  // namespace
+#include "platform/threads.h"
 
 int root_candidates(root_candidate *out) {
     static int slot[FAST_CELLS];
@@ -94,31 +86,12 @@ int principal_variation(int *cells, int size) {
     return count;
 }
 
-int falcon_swap_wanted() {
-    if (falcon_last_search.proven != 0)
-        return falcon_last_search.proven < 0;
+int swap_wanted(const search_result *last) {
+    if (last->proven != 0)
+        return last->proven < 0;
     static root_candidate candidates[FAST_CELLS];
     if (root_candidates(candidates) == 0)
         return 0;
     const root_candidate &best = candidates[0];
     return best.visits > 0 && 2ULL * best.wins < best.visits;
-}
-
-search_result falcon_analyse(int side, long playouts,
-                             void (*progress)(long playouts, int best_cell, const fast_board *b)) {
-    static fast_board position;
-    fast_copy_game(&position);
-    search_limits limits{};
-    limits.playouts = playouts > 0 ? playouts : falcon_level_playouts(falcon_level());
-    // A budget of its own is searched whole; the level's is bounded by the
-    // clock as a move is: the top level always, a level with a budget only
-    // when a think time is given.
-    if (playouts == 0 && (limits.playouts == 0 || option_think_ms > 0))
-        limits.time_ms = falcon_move_ms();
-    limits.threads = limits.playouts > 0 ? 1 : falcon_threads();
-    std::uint64_t state = rng_seeded(play_seed() ^ (0x9e3779b97f4a7c15ULL * ++analysis_count));
-    limits.seed = rng_next(&state);
-    limits.progress = progress;
-    limits.keep_tree = 0;  // a search of its own: the move's kept tree is dropped
-    return run_search(&position, side, -1, limits);
 }

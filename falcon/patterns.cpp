@@ -1,4 +1,4 @@
-#include "players/falcon_patterns.h"
+#include "falcon/patterns.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // Reading the user's answers: one line at a time, and decimal numbers in the
 // grammar of the game's move and size texts.
-#ifndef HEXGAME_CORE_LINE_INPUT_H
-#define HEXGAME_CORE_LINE_INPUT_H
+#ifndef HEXGAME_CONSOLE_LINE_INPUT_H
+#define HEXGAME_CONSOLE_LINE_INPUT_H
 
 // Bytes of a line buffer: a read takes at most LINE_BUFFER - 1 bytes of a
 // line; the rest of a longer line stays in the input for the next read.

@@ -1,0 +1,36 @@
+// What falcon's search trees say, for the analysis a controller asks for:
+// the candidate moves of the root with their visits and win rates, summed
+// over the trees, the principal variation and the decision to swap. Reads the arena of
+// falcon/search.h under each tree's lock.
+#ifndef HEXGAME_FALCON_ANALYSIS_H
+#define HEXGAME_FALCON_ANALYSIS_H
+
+#include "falcon/board.h"
+#include "falcon/search.h"
+
+// One move of the root: its cell of the search's board, the playouts
+// through it and those the side to move won, summed over the trees, and a
+// proof (+1 the side to move wins by it, -1 loses, 0 not proven).
+struct root_candidate {
+    int cell;
+    unsigned visits;
+    unsigned wins;
+    int proof;
+};
+
+// The root's moves of the last search, the most visited first, into out
+// (room for FAST_CELLS); returns how many.
+int root_candidates(root_candidate *out);
+
+// The principal variation of the last search: from the root, the most
+// visited child of each node, in the tree whose root has the most visits;
+// at most size cells into cells; returns how many.
+int principal_variation(int *cells, int size);
+
+// Whether the side to move of the last search (its result last), the second
+// player facing the first stone, does better to swap: the position is
+// proven lost for it, or, unproven, its best move wins less than half of its
+// playouts.
+int swap_wanted(const search_result *last);
+
+#endif

@@ -1,0 +1,129 @@
+// falcon's settings: every switch and tuned constant of the search, the
+// arena's limit, the kept tree, the overrides of a move's budget and time,
+// the level, think time and threads of a search on the clock, and the hooks
+// that show a search under way. One struct, its defaults written here once:
+// the start-up fills it from the command line, the engine protocol's param
+// edits it, match programs and tests set fields of it and put the whole
+// struct back afterwards.
+#ifndef HEXGAME_FALCON_SETTINGS_H
+#define HEXGAME_FALCON_SETTINGS_H
+
+#include <cstdint>
+
+struct fast_board;
+
+// The levels: 1 a beginner can beat, MAX_LEVEL the strongest the time limit
+// allows; the level and the time limit of a move when none is given.
+constexpr int MAX_LEVEL = 6;
+constexpr int FALCON_DEFAULT_LEVEL = 5;
+constexpr int FALCON_DEFAULT_THINK_MS = 1000;
+// The longest time limit of a move, in milliseconds.
+constexpr int MAX_THINK_MS = 3600 * 1000;
+// The most search threads; without a number given, one per core, at most
+// FALCON_MOST_DEFAULT_THREADS.
+constexpr int MAX_THREADS = 64;
+constexpr int FALCON_MOST_DEFAULT_THREADS = 4;
+
+// The arena of the search's trees: 8 Mi nodes of 28 bytes, 224 MiB, of which
+// a search touches only what it uses.
+constexpr int ARENA_NODES = 8 * 1024 * 1024;
+
+// What the search does, each piece of knowledge a switch so that it can be
+// measured (falcon/search.h says what each one means).
+struct search_settings {
+    int use_wins = 1;                  // immediate wins and blocks
+    int use_solver = 1;                // proven positions
+    int use_rave = 1;                  // all-moves-as-first statistics
+    int use_bridges = 1;               // bridge replies in the playouts
+    int use_knowledge = 1;             // virtual connections and inferior cells
+    unsigned knowledge_visits = 400;   // visits of a node before its analysis
+    int fill_captured = 0;             // captured pairs in the fill-in (no gain measured)
+    int use_early_stop = 1;            // stop when the best move cannot be overtaken
+    int use_patterns = 1;              // pattern priors for new children
+    double prior_weight = 1.0;         // the priors' weight in the selection (tuned by matches)
+    double widening = 2;               // progressive widening by the priors (tuned by matches), 0 for none
+    double exploration = 0.01;         // weight of the exploration term (tuned by matches)
+    double rave_equivalence = 600;     // own visits where RAVE weighs about half
+    int expansion_base = 2;            // a leaf grows children on visit base + empties / step
+    int expansion_step = 48;
+    int slow_growth = 1;               // the expansion slows as the tree's slice fills
+    int arena_limit = ARENA_NODES;     // nodes the search may use, at most ARENA_NODES
+};
+
+// A search under way shown to someone: the playouts so far, the best cell so
+// far and the board searched.
+using search_display = void (*)(long playouts, int best_cell, const fast_board *b);
+
+struct falcon_settings {
+    search_settings search;
+    int level = 0;                 // 1..MAX_LEVEL; 0 for FALCON_DEFAULT_LEVEL
+    int think_ms = 0;              // the time limit of a move; 0 for FALCON_DEFAULT_THINK_MS
+    int threads = 0;               // 1..MAX_THREADS; 0 for one per core
+    // A playout budget in place of the level's, for match programs that
+    // compare searches at equal playouts; 0 for the level's.
+    long playouts_override = 0;
+    // The time for the next move as a controller's clock sets it, 0 for
+    // the think time.
+    long time_ms_override = 0;
+    // 1: each search starts from the subtree of the last one that the moves
+    // since then lead to; 0: every search starts afresh.
+    int keep_tree = 1;
+    // The thinking line of the console (about every 100 ms), and what ends
+    // it after the move; nullptr for none.
+    search_display thinking = nullptr;
+    void (*thinking_end)() = nullptr;
+    // A controller's live display of the search under way; nullptr for none.
+    search_display display = nullptr;
+};
+
+// The settings every search of the game takes.
+extern falcon_settings falcon_config;
+
+// What one search is allowed.
+struct search_limits {
+    long playouts;  // the budget; 0 for none (the time limit only)
+    long time_ms;   // the time limit of the move; 0 for none
+    int threads;    // 1..MAX_THREADS
+    std::uint64_t seed;
+    // Called by the calling thread about every 100 ms once the search has
+    // run 200 ms, with the playouts so far and the best cell so far; may be
+    // nullptr.
+    search_display progress;
+    // 1: start from the tree of the last search that kept its tree, when this
+    // position follows from that one's by a stone of the side that was to
+    // move there and maybe the other side's answer; and keep this tree for
+    // the next. 0: a fresh tree, and nothing kept.
+    int keep_tree;
+};
+
+// The playout budget of a level, 1..MAX_LEVEL (another level counts as the
+// default): 0 for the top level, which searches until the time limit.
+long level_playouts(int level);
+// The level, the think time and the threads the settings ask for, with the
+// defaults filled in; cores is the machine's (0 when unknown).
+int settings_level(const falcon_settings *s);
+int settings_think_ms(const falcon_settings *s);
+int settings_threads(const falcon_settings *s, int cores);
+// The time limit of the search of a move: the controller's time or the think
+// time, less what stays in hand for a busy machine.
+long settings_move_ms(const falcon_settings *s);
+
+// Reads a time in seconds, digits with at most three decimals after a point
+// ("2", "0.5", "1.25"; not ".5", "5." or "1.2345"), into milliseconds: the
+// one grammar of the command line's --think, the protocol's think parameter
+// and its clock. Returns 0 for anything else and beyond most_ms, leaving
+// *ms untouched.
+int parse_seconds(const char *text, long most_ms, long *ms);
+// A think time: parse_seconds, more than 0 and at most MAX_THINK_MS.
+int parse_think_time(const char *text, int *ms);
+
+// The limits of a search at the settings' level. playouts > 0 is a budget of
+// the caller's own, searched whole on one thread without the clock;
+// otherwise the override's or the level's budget, bounded by the clock at the
+// top level always and at a level with a budget only when a think time or a
+// controller's time is given, so that a level repeats by seed on any machine.
+// A search with a budget runs on one thread; one on the clock on the
+// settings' threads. Seed, progress and the kept tree are left 0.
+search_limits level_limits(const falcon_settings *s, long playouts, int cores);
+
+#endif
