@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settings_listener.h"
 #include "falcon/board.h"
 #include "falcon/inferior.h"
 #include "falcon/knowledge.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settings_listener.h"
 #include "falcon/board.h"
 #include "falcon/patterns.h"
 #include "falcon/search.h"
@@ -254,7 +255,6 @@ TEST(FalconPatterns, NewChildrenCarryTheirSharesOfTheWeights) {
     limits.playouts = 400;
     limits.threads = 1;
     limits.seed = 9;
-    const int knowledge = falcon_config.search.use_knowledge;
     falcon_config.search.use_knowledge = 0;  // the root as given, not filled in
     for (int use = 0; use <= 1; use++) {
         SCOPED_TRACE(use ? "with the patterns" : "without them");
@@ -286,8 +286,6 @@ TEST(FalconPatterns, NewChildrenCarryTheirSharesOfTheWeights) {
         }
         EXPECT_GT(grown, 0);
     }
-    falcon_config.search.use_patterns = 1;
-    falcon_config.search.use_knowledge = knowledge;
     reset_search();
 }
 
@@ -305,8 +303,6 @@ TEST(FalconPatterns, WideningKeepsChildrenWithSmallPriorsOutUntilTheirTurn) {
     limits.playouts = 600;
     limits.threads = 1;
     limits.seed = 4;
-    const int knowledge = falcon_config.search.use_knowledge;
-    const double widening = falcon_config.search.widening;
     falcon_config.search.use_knowledge = 0;  // no child left out by the analysis
     falcon_config.search.widening = 8;
     reset_search();
@@ -327,8 +323,6 @@ TEST(FalconPatterns, WideningKeepsChildrenWithSmallPriorsOutUntilTheirTurn) {
     }
     EXPECT_GT(kept_out, 0);
     EXPECT_GT(visited, 3);
-    falcon_config.search.widening = widening;
-    falcon_config.search.use_knowledge = knowledge;
     reset_search();
 }
 

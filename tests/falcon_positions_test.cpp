@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settings_listener.h"
 #include "core/options.h"
 #include "falcon/board.h"
 #include "falcon/search.h"

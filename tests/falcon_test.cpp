@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/settings_reset.h"
+#include "tests/support/settings_listener.h"
 #include "core/board.h"
 #include "core/connection.h"
 #include "core/options.h"
@@ -52,15 +52,8 @@ int falcon_cell(const solver_position &p, int to_move, int level, unsigned seed 
 
 class FalconTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_settings(); }
-    void TearDown() override {
-        reset_settings();
-        reset_falcon();
-        falcon_config.search.use_early_stop = 1;  // tests that replay searches switch it off
-        falcon_config.search.use_knowledge = 1;   // and tests of the bare selection this
-        falcon_config.search.use_patterns = 1;    // and the priors
-        falcon_config.search.slow_growth = 1;     // and the growth that slows as a slice fills
-    }
+    // The settings are put back around every test by the listener.
+    void TearDown() override { reset_falcon(); }
 };
 
 // A full board of random stones, or one with `stones` random stones.
@@ -401,7 +394,6 @@ TEST_F(FalconTest, AFullArenaStopsGrowingAndTheSearchGoesOn) {
     falcon_config.search.arena_limit = 500;
     falcon_config.search.use_early_stop = 0;
     ASSERT_EQ(falcon_move(1, 5, 5), 1);
-    falcon_config.search.use_early_stop = 1;
     EXPECT_TRUE(falcon_last_search.arena_full);
     EXPECT_LE(search_arena_used, 500);
     EXPECT_EQ(falcon_last_search.playouts, level_playouts(4));
@@ -557,7 +549,6 @@ TEST_F(FalconTest, AFullSliceStopsTheGrowthOfItsTreeOnly) {
     limits.threads = 2;
     limits.seed = 9;
     const search_result r = run_search(&falcon_config.search, &b, 1, -1, limits);
-    falcon_config.search.use_early_stop = 1;
     EXPECT_EQ(search_tree_count(), 2);
     EXPECT_TRUE(r.arena_full);
     EXPECT_EQ(r.playouts, 20000);

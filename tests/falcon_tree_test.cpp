@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/settings_reset.h"
+#include "tests/support/settings_listener.h"
 #include "core/board.h"
 #include "core/options.h"
 #include "players/falcon.h"
@@ -24,16 +24,11 @@ namespace {
 
 class FalconTreeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_settings();
-        reset_falcon();
-    }
+    // The settings are put back around every test by the listener.
+    void SetUp() override { reset_falcon(); }
     void TearDown() override {
-        falcon_config.search.use_knowledge = 1;
         thread_starts_allowed = -1;
-        falcon_config.search.use_early_stop = 1;
         search_interrupt_clear();
-        reset_settings();
         reset_falcon();
     }
 };
@@ -154,9 +149,10 @@ TEST_F(FalconTreeTest, TheNextSearchStartsFromTheSubtreeOfTheTwoMoves) {
 
         b.cell[first.cell] = 1;
         b.cell[answer] = 2;
+        const int base = falcon_config.search.expansion_base;
         falcon_config.search.expansion_base = 1 << 30;
         const search_result next = run_search(&falcon_config.search, &b, 1, answer, budget(1, 4, 1));
-        falcon_config.search.expansion_base = 2;
+        falcon_config.search.expansion_base = base;
         EXPECT_EQ(next.kept_visits, static_cast<long>(kept_visits));
         EXPECT_EQ(next.playouts, 1);
         const int root = search_tree_root(0);

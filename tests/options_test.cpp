@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settings_listener.h"
 #include "console/console_seat.h"
 #include "core/board.h"
 #include "core/game_state.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/settings_reset.h"
+#include "tests/support/settings_listener.h"
 #include "core/board.h"
 #include "core/connection.h"
 #include "core/options.h"

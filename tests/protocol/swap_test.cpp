@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/settings_reset.h"
+#include "tests/support/settings_listener.h"
 #include "core/options.h"
 #include "protocol/cells.h"
 #include "protocol/engine.h"

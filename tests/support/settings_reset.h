@@ -1,8 +1,8 @@
 // Every setting a test may change, put back at once: the command line's
 // options, falcon's settings (the whole struct), the run's seed, how an
-// engine protocol session starts and the swap rule. Tests call it before and
-// after their cases, so that no setting leaks from one case into the next,
-// whatever its defaults are.
+// engine protocol session starts and the swap rule, for test programs and
+// fuzz targets (tests/support/settings_listener.h calls it around every
+// GoogleTest case).
 #ifndef HEXGAME_TESTS_SETTINGS_RESET_H
 #define HEXGAME_TESTS_SETTINGS_RESET_H
 
