@@ -91,8 +91,13 @@ struct game_result {
     int searches[3] = {0, 0, 0};   // falcon's moves by side
 };
 
+// The settings every falcon of a run starts each move from (a run's think
+// time, say); a contender's own fields go on top of them.
+falcon_settings match_base{};
+
 void prepare(const contender &c) {
     if (c.move == falcon_move) {
+        falcon_config = match_base;
         falcon_config.level = c.level;
         falcon_config.threads = c.threads;
         falcon_config.playouts_override = c.playouts;
@@ -315,7 +320,7 @@ int run_steps(int argc, char **argv) {
     // (think=MS a move), one thread each.
     contender full = falcon_at(arg_int(argc, argv, "level", 1), 1);
     full.playouts = playouts;
-    falcon_config.think_ms = arg_int(argc, argv, "think", 0);
+    match_base.think_ms = arg_int(argc, argv, "think", 0);
     full.knobs[5] = arg_int(argc, argv, "fullkvisits", 400);
     full.knobs[6] = arg_int(argc, argv, "fullpatterns", 1);
     full.knobs[7] = arg_int(argc, argv, "fullprior", 100);
@@ -487,6 +492,11 @@ int tune_which[3];               // 0 for A, 1 for B, by side
 
 int tuned_falcon_move(int side, int last_col, int last_row) {
     const search_constants &k = tune_sides[side];
+    // Level 6 on one thread, as the run says (the contender's fields are
+    // not applied by prepare, whose falcon is the plain move function).
+    falcon_config = match_base;
+    falcon_config.level = MAX_LEVEL;
+    falcon_config.threads = 1;
     falcon_config.search.exploration = k.explore;
     falcon_config.search.rave_equivalence = k.rave;
     falcon_config.search.expansion_base = k.base;
@@ -518,8 +528,8 @@ int run_tune(int argc, char **argv) {
         for (int a_side = 1; a_side <= 2; a_side++) {
             tune_sides[a_side] = ab[0];
             tune_sides[3 - a_side] = ab[1];
-            falcon_config.think_ms = ms;
-            falcon_config.keep_tree = 0;
+            match_base.think_ms = ms;
+            match_base.keep_tree = 0;
             const int opening = (cell / n + 1) * 100 + cell % n + 1;
             const game_result r = play(n, by_side, 1, static_cast<unsigned>(7000 + games), opening);
             games++;
