@@ -35,6 +35,7 @@ struct search_worker {
     fast_board board;
     empty_cells empties;
     int path[FAST_CELLS + 1];
+    int depth;         // the depth of the path's leaf
     int playout_side;  // the side to move where the playout starts
     int playout_last;  // the stone placed just before it
     std::uint64_t rng;
@@ -361,106 +362,137 @@ void record_result(const int *path, int depth, int winner, const fast_board *b) 
     }
 }
 
-// One playout of worker i in tree i: down the tree, out to the end of the
-// board (without the tree's lock), and its result back up. Returns 0 when
-// the search is to stop.
-int search_once(int i) {
+// Whether worker i may begin a playout in tree i, with the tree's lock held:
+// not once the search stopped or halted, nor in a proven tree (which halts
+// the other trees too), nor past the budget. Counts the playout begun.
+bool playout_may_begin(int i) {
+    if (search_stop.load(std::memory_order_relaxed) || search_halt.load(std::memory_order_relaxed))
+        return false;
+    if (search_arena[trees[i].root].proof != 0) {
+        search_halt.store(1);  // the other trees stop too
+        return false;
+    }
+    // Counted with or without a budget: the early stop estimates the
+    // playouts left from the rate so far.
+    const long begun = playouts_begun.fetch_add(1);
+    return !(playout_budget > 0 && begun >= playout_budget);
+}
+
+// Whether the leaf node at depth of tree t, with empties cells left, gets a
+// playout without growing: too few visits yet, or a full slice, which grows
+// no more (the search goes on in the tree it has).
+bool leaf_waits(const search_tree *t, const tree_node *node, int depth, int empties) {
+    return t->full || (depth > 0 && node->visits < expansion_threshold(t, empties));
+}
+
+// Gives the leaf index at depth of worker w's path in tree t its children,
+// with side to play after the stone last. Returns 0 when the slice is full.
+int grow_leaf(search_tree *t, const search_worker *w, int index, int depth, int side, int last) {
+    // The stone before the other side's last is this side's own (none known
+    // at the root and its children).
+    const int own_last = depth >= 2 ? search_arena[w->path[depth - 1]].move : -1;
+    if (!expand(t, index, &w->board, side, last, own_last)) {
+        t->full = 1;
+        return 0;
+    }
+    return 1;
+}
+
+// Walks worker i down tree i from the root, with the tree's lock held:
+// visits, expansions, the analysis and proofs on the way, the stones of the
+// path on the worker's board. Returns the winner when the walk ends at a
+// proven node, else 0 with the worker's depth, playout_side and playout_last
+// set for the playout from its leaf.
+int descend(int i) {
     search_worker *w = &workers[i];
     search_tree *t = &trees[i];
     const int root = t->root;
     int depth = 0;
     int winner = 0;
-    {
-        tree_lock_take(i);
-        if (search_stop.load(std::memory_order_relaxed) || search_halt.load(std::memory_order_relaxed)) {
-            tree_lock_give(i);
-            return 0;
+    std::memcpy(&w->board, &root_board, sizeof root_board);
+    std::memcpy(&w->empties, &root_empties, sizeof root_empties);
+    int index = root;
+    int side = root_to_move;
+    int last = root_last_stone;
+    w->path[0] = root;
+    search_arena[root].visits++;
+    for (;;) {
+        tree_node *node = &search_arena[index];
+        if (node->proof != 0) {
+            winner = node->proof > 0 ? mover_at(depth) : 3 - mover_at(depth);
+            if (depth > 0)
+                propagate_proof(w->path, depth);
+            break;
         }
-        if (search_arena[root].proof != 0) {
-            search_halt.store(1);  // the other trees stop too
-            tree_lock_give(i);
-            return 0;
-        }
-        // Counted with or without a budget: the early stop estimates the
-        // playouts left from the rate so far.
-        const long begun = playouts_begun.fetch_add(1);
-        if (playout_budget > 0 && begun >= playout_budget) {
-            tree_lock_give(i);
-            return 0;
-        }
-        std::memcpy(&w->board, &root_board, sizeof root_board);
-        std::memcpy(&w->empties, &root_empties, sizeof root_empties);
-        int index = root;
-        int side = root_to_move;
-        int last = root_last_stone;
-        w->path[0] = root;
-        search_arena[root].visits++;
-        for (;;) {
-            tree_node *node = &search_arena[index];
-            if (node->proof != 0) {
-                winner = node->proof > 0 ? mover_at(depth) : 3 - mover_at(depth);
-                if (depth > 0)
-                    propagate_proof(w->path, depth);
+        if (node->child_count == 0) {
+            if (leaf_waits(t, node, depth, w->empties.count) || !grow_leaf(t, w, index, depth, side, last))
                 break;
-            }
-            if (node->child_count == 0) {
-                // A full slice grows no more: the leaf gets a playout, and
-                // the search goes on in the tree it has.
-                if (t->full || (depth > 0 && node->visits < expansion_threshold(t, w->empties.count)))
-                    break;
-                // The stone before the other side's last is this side's own
-                // (none known at the root and its children).
-                const int own_last = depth >= 2 ? search_arena[w->path[depth - 1]].move : -1;
-                if (!expand(t, index, &w->board, side, last, own_last)) {
-                    t->full = 1;
-                    break;
-                }
-                if (node->proof != 0)
-                    continue;  // proven by its children: handled above
-                if (node->child_count == 0)
-                    break;
-            }
-            if (active.use_knowledge && active.use_solver && i < KNOWLEDGE_THREADS && !node->known &&
-                (depth == 0 || node->visits >= active.knowledge_visits)) {
-                apply_knowledge(node, &w->board, side, &worker_knowledge[i], depth == 0);
-                if (node->proof != 0)
-                    continue;
-            }
-            const int child = select_child(node);
-            if (child < 0) {
-                node->proof = 1;  // every child lost
+            if (node->proof != 0)
+                continue;  // proven by its children: handled above
+            if (node->child_count == 0)
+                break;
+        }
+        if (active.use_knowledge && active.use_solver && i < KNOWLEDGE_THREADS && !node->known &&
+            (depth == 0 || node->visits >= active.knowledge_visits)) {
+            apply_knowledge(node, &w->board, side, &worker_knowledge[i], depth == 0);
+            if (node->proof != 0)
                 continue;
-            }
-            tree_node *next = &search_arena[child];
-            next->visits++;
-            w->board.cell[next->move] = static_cast<unsigned char>(side);
-            empty_cells_take(&w->empties, next->move);
-            last = next->move;
-            side = 3 - side;
-            index = child;
-            w->path[++depth] = child;
         }
-        if (winner == 0) {
-            w->playout_side = side;  // the playout runs outside the lock
-            w->playout_last = last;
+        const int child = select_child(node);
+        if (child < 0) {
+            node->proof = 1;  // every child lost
+            continue;
         }
-        tree_lock_give(i);
+        tree_node *next = &search_arena[child];
+        next->visits++;
+        w->board.cell[next->move] = static_cast<unsigned char>(side);
+        empty_cells_take(&w->empties, next->move);
+        last = next->move;
+        side = 3 - side;
+        index = child;
+        w->path[++depth] = child;
     }
+    w->depth = depth;
     if (winner == 0) {
-        winner = fast_playout(&w->board, &w->empties, w->playout_side, w->playout_last, active.use_bridges,
-                              &w->rng);
+        w->playout_side = side;  // the playout runs outside the lock
+        w->playout_last = last;
     }
+    return winner;
+}
+
+// Records the result of worker i's playout in tree i along its path, under
+// the tree's lock. Returns 0 when the clock stopped the search: its move is
+// chosen, and a playout that comes back late is dropped.
+int record_playout(int i, int winner) {
+    const search_worker *w = &workers[i];
     tree_lock_take(i);
-    // After the clock stopped the search, its move is chosen: a playout that
-    // comes back late is dropped.
     if (search_stop.load(std::memory_order_relaxed)) {
         tree_lock_give(i);
         return 0;
     }
-    record_result(w->path, depth, winner, &w->board);
-    t->done++;
+    record_result(w->path, w->depth, winner, &w->board);
+    trees[i].done++;
     tree_lock_give(i);
     return 1;
+}
+
+// One playout of worker i in tree i: down the tree, out to the end of the
+// board (without the tree's lock), and its result back up. Returns 0 when
+// the search is to stop.
+int search_once(int i) {
+    search_worker *w = &workers[i];
+    tree_lock_take(i);
+    if (!playout_may_begin(i)) {
+        tree_lock_give(i);
+        return 0;
+    }
+    int winner = descend(i);
+    tree_lock_give(i);
+    if (winner == 0) {
+        winner = fast_playout(&w->board, &w->empties, w->playout_side, w->playout_last, active.use_bridges,
+                              &w->rng);
+    }
+    return record_playout(i, winner);
 }
 
 // What the trees' roots say together, with every tree's lock held.
@@ -677,6 +709,201 @@ bool best_is_settled(double remaining) {
     return static_cast<double>(now.best_visits - now.second_visits) > remaining;
 }
 
+// The threads the search gets: the limits' count within 1..MAX_THREADS, one
+// without locks, and no more than can be started. The last search's workers
+// may still be finishing a playout that the clock cut off: the trees are
+// theirs until they are done.
+int ready_threads(int wanted) {
+    int threads = wanted < 1 ? 1 : wanted > MAX_THREADS ? MAX_THREADS : wanted;
+    if (!threads_ready())
+        threads = 1;  // no locks for workers: the calling thread searches alone
+    if (threads_started > 0)
+        wait_for_workers();
+    if (threads > 1)
+        threads = start_workers(threads);
+    return threads;
+}
+
+// Sets the position searched up from b: with the knowledge, its filled-in
+// board, unless the fill-in decides the game (then the real board is
+// searched, where its proof is made); its empty cells, its patterns.
+void set_root(const fast_board *b, int to_move, int last_stone) {
+    std::memcpy(&root_board, b, sizeof root_board);
+    if (active.use_knowledge) {
+        static fast_board filled;
+        std::memcpy(&filled, b, sizeof filled);
+        inferior_fill(&filled, active.fill_captured);
+        if (!fast_has_won(&filled, 1) && !fast_has_won(&filled, 2))
+            std::memcpy(&root_board, &filled, sizeof root_board);
+    }
+    empty_cells_of(&root_board, &root_empties);
+    pattern_prepare(&root_board);
+    fill_inverse_roots();
+    root_to_move = to_move;
+    root_last_stone = last_stone;
+}
+
+// Bounds the settings' arena limit by the arena and returns the trees it has
+// room for, at most threads: each tree's slice holds its root and at least
+// one expansion.
+int fit_slices(int threads) {
+    search_arena_used = 0;
+    if (active.arena_limit > ARENA_NODES || active.arena_limit < 1)
+        active.arena_limit = ARENA_NODES;
+    if (threads > active.arena_limit / (FAST_CELLS + 1))
+        threads = active.arena_limit / (FAST_CELLS + 1) < 1 ? 1 : active.arena_limit / (FAST_CELLS + 1);
+    return threads;
+}
+
+// Whether the kept trees searched the root board less the since moves: they
+// hold only the cells their board left empty, so a stone on a cell filled in
+// then, or a fill-in that differs, starts afresh.
+bool kept_board_leads_here(const fast_board *b, const int *moves, int since) {
+    static fast_board expected;
+    std::memcpy(&expected, &kept.searched, sizeof expected);
+    for (int k = 0; k < since; k++) {
+        if (expected.cell[moves[k]] != FAST_EMPTY)
+            return false;
+        expected.cell[moves[k]] = b->cell[moves[k]];
+    }
+    return std::memcmp(expected.cell, root_board.cell, sizeof expected.cell) == 0;
+}
+
+// The moves (0..2, into moves) by which the kept trees lead to the position
+// b with side to_move to play, searched on threads trees; -1 when they do
+// not serve: none is wanted or kept, the arena is cut otherwise, or the
+// position does not follow from theirs.
+int moves_to_reuse(const fast_board *b, int to_move, int threads, int keep_tree, int *moves) {
+    if (!keep_tree || kept.count != threads || kept.arena_limit != active.arena_limit)
+        return -1;
+    const int since = moves_since_kept(b, to_move, moves);
+    if (since >= 0 && !kept_board_leads_here(b, moves, since))
+        return -1;
+    return since;
+}
+
+// Sets the threads trees up, each in its slice: from its kept tree down the
+// since moves when that serves, else afresh. Returns the visits their roots
+// bring from the last search.
+long plant_trees(int threads, int slice, const int *moves, int since) {
+    tree_count = threads;
+    long kept_visits = 0;
+    for (int i = 0; i < threads; i++) {
+        search_tree *t = &trees[i];
+        if (since < 0 || !reuse_tree(t, moves, since))
+            fresh_tree(i, threads, slice);
+        kept_visits += search_arena[t->root].visits;
+        t->full = 0;
+        t->done = 0;
+    }
+    return kept_visits;
+}
+
+// Seeds each worker's playouts from the search's seed, one stream per thread.
+void seed_workers(int threads, std::uint64_t seed) {
+    for (int i = 0; i < threads; i++)
+        workers[i].rng = rng_seeded(seed + 0x1000193ULL * static_cast<std::uint64_t>(i));
+}
+
+// Notes the position b, with side to_move to play, whose trees the next
+// search may take over (when keep_tree), and how the arena is cut for them.
+void keep_position(const fast_board *b, int to_move, int threads, int keep_tree) {
+    kept.valid = keep_tree;
+    kept.to_move = to_move;
+    kept.count = threads;
+    kept.arena_limit = active.arena_limit;
+    std::memcpy(&kept.board, b, sizeof kept.board);
+    std::memcpy(&kept.searched, &root_board, sizeof kept.searched);
+}
+
+// Opens the search with its playout budget (0 for none) and sets the worker
+// threads 1..threads-1 to it.
+void dispatch(int threads, long budget) {
+    playouts_begun.store(0);
+    playout_budget = budget;
+    search_halt.store(0);
+    search_stop.store(0);
+    if (threads > 1) {
+        pool_lock_take();
+        pool_threads = threads;
+        pool_busy = threads - 1;
+        pool_generation++;
+        pool_signal_begin();
+        pool_lock_give();
+    }
+}
+
+// The playouts the search has left after elapsed of its limit ms: at the
+// rate so far, and no more than its budget leaves.
+double playouts_left(const search_limits &limits, double limit, double elapsed) {
+    const double begun = static_cast<double>(playouts_begun.load(std::memory_order_relaxed));
+    double remaining = begun / elapsed * (limit - elapsed);
+    if (limits.playouts > 0 && static_cast<double>(limits.playouts) - begun < remaining)
+        remaining = static_cast<double>(limits.playouts) - begun;
+    return remaining;
+}
+
+// How the calling thread's loop ended: the playouts stopped by themselves
+// (budget, proof), or the move is wanted at once (out of time or
+// interrupted, or the best move settled).
+enum class search_end { spent, cut, settled };
+
+// The calling thread's part, begun at start: it searches too, shows the
+// progress, keeps the clock and stops the search early once the best move
+// can no longer be overtaken.
+search_end search_and_watch(const search_limits &limits, double start) {
+    const double limit = static_cast<double>(limits.time_ms);
+    double next_progress = PROGRESS_AFTER_MS;
+    double next_check_ms = EARLY_STOP_EVERY_MS;
+    while (search_once(0)) {
+        const double elapsed = monotonic_ms() - start;
+        if ((limits.time_ms > 0 && elapsed >= limit) || search_interrupted.load(std::memory_order_relaxed))
+            return search_end::cut;
+        if (limits.progress != nullptr && elapsed >= next_progress) {
+            next_progress = elapsed + PROGRESS_EVERY_MS;
+            const root_summary now = summarize_roots();
+            limits.progress(now.playouts, now.cell, &root_board);
+        }
+        // Only a search on the clock stops early: a search with a budget
+        // alone runs it whole, since the solver may still prove the most
+        // visited move lost or another one won (and a level's budget is what
+        // makes its game repeatable).
+        if (!active.use_early_stop || limits.time_ms <= 0 || elapsed < next_check_ms)
+            continue;
+        next_check_ms = elapsed + EARLY_STOP_EVERY_MS;
+        if (best_is_settled(playouts_left(limits, limit, elapsed)))
+            return search_end::settled;
+    }
+    return search_end::spent;
+}
+
+// Stops the search as its loop ended. Out of time (or settled, or
+// interrupted), the move is chosen at once: a playout that comes back later
+// is dropped, so a worker that is not given the processor soon does not make
+// the move late. Otherwise (budget, proof) the workers are about to stop and
+// their last playouts count.
+void stop_search(search_end end, int threads) {
+    if (end != search_end::spent) {
+        search_stop.store(1);
+        return;
+    }
+    search_halt.store(1);
+    if (threads > 1)
+        wait_for_workers();  // each stops at its next playout's start
+    search_stop.store(1);
+}
+
+// Fills the result in from the trees' roots once the search stopped.
+void take_result(search_result *result, double start, long time_ms) {
+    const root_summary summary = summarize_roots();
+    result->cell = summary.cell;
+    result->playouts = summary.playouts;
+    result->proven = -summary.proof;
+    result->arena_full = summary.full;
+    result->elapsed_ms = static_cast<long>(monotonic_ms() - start);
+    result->time_limit_ms = time_ms;
+}
+
 }  // namespace
 
 root_summary sum_roots(const int *roots, int count) {
@@ -735,147 +962,24 @@ search_result run_search(const search_settings *settings, const fast_board *b, i
     active = *settings;
     const double start = monotonic_ms();
     search_result result{};
-    int threads = limits.threads < 1 ? 1 : limits.threads > MAX_THREADS ? MAX_THREADS : limits.threads;
-    if (!threads_ready())
-        threads = 1;  // no locks for workers: the calling thread searches alone
-
-    // Workers of the last search may still be finishing a playout that the
-    // clock cut off: the tree is theirs until they are done.
-    if (threads_started > 0)
-        wait_for_workers();
-    if (threads > 1)
-        threads = start_workers(threads);
-    std::memcpy(&root_board, b, sizeof root_board);
-    if (active.use_knowledge) {
-        // Playouts on the filled-in board, unless the fill-in decides the
-        // game: then the real board is searched, where its proof is made.
-        static fast_board filled;
-        std::memcpy(&filled, b, sizeof filled);
-        inferior_fill(&filled, active.fill_captured);
-        if (!fast_has_won(&filled, 1) && !fast_has_won(&filled, 2))
-            std::memcpy(&root_board, &filled, sizeof root_board);
-    }
-    empty_cells_of(&root_board, &root_empties);
-    pattern_prepare(&root_board);
-    fill_inverse_roots();
-    root_to_move = to_move;
-    root_last_stone = last_stone;
+    int threads = ready_threads(limits.threads);
+    set_root(b, to_move, last_stone);
     result.cell = -1;
     if (root_empties.count == 0) {
         kept.valid = 0;
         return result;
     }
-
-    search_arena_used = 0;
-    if (active.arena_limit > ARENA_NODES || active.arena_limit < 1)
-        active.arena_limit = ARENA_NODES;
-    // Each tree's slice holds its root and at least one expansion.
-    if (threads > active.arena_limit / (FAST_CELLS + 1))
-        threads = active.arena_limit / (FAST_CELLS + 1) < 1 ? 1 : active.arena_limit / (FAST_CELLS + 1);
-    const int slice = active.arena_limit / threads;
+    threads = fit_slices(threads);
     int moves[2] = {-1, -1};
-    int since = limits.keep_tree && kept.count == threads && kept.arena_limit == active.arena_limit
-                    ? moves_since_kept(b, to_move, moves)
-                    : -1;
-    // The kept trees hold only the cells their board left empty: they serve
-    // only when this board is that one with the moves since (a stone on a
-    // cell filled in then, or a fill-in that differs, starts afresh).
-    if (since >= 0) {
-        static fast_board expected;
-        std::memcpy(&expected, &kept.searched, sizeof expected);
-        for (int k = 0; k < since; k++) {
-            if (expected.cell[moves[k]] != FAST_EMPTY)
-                since = -1;
-            else
-                expected.cell[moves[k]] = b->cell[moves[k]];
-        }
-        if (since >= 0 && std::memcmp(expected.cell, root_board.cell, sizeof expected.cell) != 0)
-            since = -1;
-    }
-    tree_count = threads;
-    for (int i = 0; i < threads; i++) {
-        search_tree *t = &trees[i];
-        if (since < 0 || !reuse_tree(t, moves, since))
-            fresh_tree(i, threads, slice);
-        result.kept_visits += search_arena[t->root].visits;
-        t->full = 0;
-        t->done = 0;
-        workers[i].rng = rng_seeded(limits.seed + 0x1000193ULL * static_cast<std::uint64_t>(i));
-    }
-    kept.valid = limits.keep_tree;
-    kept.to_move = to_move;
-    kept.count = threads;
-    kept.arena_limit = active.arena_limit;
-    std::memcpy(&kept.board, b, sizeof kept.board);
-    std::memcpy(&kept.searched, &root_board, sizeof kept.searched);
-    playouts_begun.store(0);
-    playout_budget = limits.playouts;
-    search_halt.store(0);
-    search_stop.store(0);
-
-    if (threads > 1) {
-        pool_lock_take();
-        pool_threads = threads;
-        pool_busy = threads - 1;
-        pool_generation++;
-        pool_signal_begin();
-        pool_lock_give();
-    }
-
-    // The calling thread searches too, and keeps the clock.
-    const double limit = static_cast<double>(limits.time_ms);
-    double next_progress = PROGRESS_AFTER_MS;
-    double next_check_ms = EARLY_STOP_EVERY_MS;
-    bool stop_now = false;
-    while (search_once(0)) {
-        const double elapsed = monotonic_ms() - start;
-        if ((limits.time_ms > 0 && elapsed >= limit) || search_interrupted.load(std::memory_order_relaxed)) {
-            stop_now = true;
-            break;
-        }
-        if (limits.progress != nullptr && elapsed >= next_progress) {
-            next_progress = elapsed + PROGRESS_EVERY_MS;
-            const root_summary now = summarize_roots();
-            limits.progress(now.playouts, now.cell, &root_board);
-        }
-        // Only a search on the clock stops early: a search with a budget
-        // alone runs it whole, since the solver may still prove the most
-        // visited move lost or another one won (and a level's budget is what
-        // makes its game repeatable).
-        if (!active.use_early_stop || limits.time_ms <= 0 || elapsed < next_check_ms)
-            continue;
-        next_check_ms = elapsed + EARLY_STOP_EVERY_MS;
-        const double begun = static_cast<double>(playouts_begun.load(std::memory_order_relaxed));
-        double remaining = begun / elapsed * (limit - elapsed);
-        if (limits.playouts > 0 && static_cast<double>(limits.playouts) - begun < remaining)
-            remaining = static_cast<double>(limits.playouts) - begun;
-        if (best_is_settled(remaining)) {
-            result.stopped_early = 1;
-            stop_now = true;
-            break;
-        }
-    }
-    // Out of time (or settled, or interrupted), the move is chosen at once:
-    // a playout that comes back later is dropped, so a worker that is not
-    // given the processor soon does not make the move late. Otherwise
-    // (budget, proof) the workers are about to stop and their last playouts
-    // count.
-    if (stop_now) {
-        search_stop.store(1);
-    } else {
-        search_halt.store(1);
-        if (threads > 1)
-            wait_for_workers();  // each stops at its next playout's start
-        search_stop.store(1);
-    }
-
-    const root_summary summary = summarize_roots();
-    result.cell = summary.cell;
-    result.playouts = summary.playouts;
-    result.proven = -summary.proof;
-    result.arena_full = summary.full;
-    result.elapsed_ms = static_cast<long>(monotonic_ms() - start);
-    result.time_limit_ms = limits.time_ms;
+    const int since = moves_to_reuse(b, to_move, threads, limits.keep_tree, moves);
+    result.kept_visits = plant_trees(threads, active.arena_limit / threads, moves, since);
+    seed_workers(threads, limits.seed);
+    keep_position(b, to_move, threads, limits.keep_tree);
+    dispatch(threads, limits.playouts);
+    const search_end end = search_and_watch(limits, start);
+    result.stopped_early = end == search_end::settled;
+    stop_search(end, threads);
+    take_result(&result, start, limits.time_ms);
     return result;
 }
 
