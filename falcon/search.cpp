@@ -906,54 +906,65 @@ void take_result(search_result *result, double start, long time_ms) {
 
 }  // namespace
 
-root_summary sum_roots(const int *roots, int count) {
-    static unsigned visits[FAST_CELLS];
-    static signed char lost[FAST_CELLS];  // proven lost in some tree
-    static int order[FAST_CELLS];         // cells in the order the roots list them
-    static int slot[FAST_CELLS];          // a cell's place in order, -1 for none
+void root_sum_clear(root_sum *s) {
     for (int c = 0; c < FAST_CELLS; c++)
-        slot[c] = -1;
-    int cells = 0;
-    root_summary s{-1, 0, 0, 0, 0, 0, 0};
-    int won = -1;
-    for (int i = 0; i < count; i++) {
-        const tree_node *root = &search_arena[roots[i]];
-        if (root->proof != 0)
-            s.proof = root->proof;
-        for (int c = 0; c < root->child_count; c++) {
-            const tree_node *child = &search_arena[root->first_child + c];
-            int k = slot[child->move];
-            if (k < 0) {
-                k = slot[child->move] = cells++;
-                order[k] = child->move;
-                visits[k] = 0;
-                lost[k] = 0;
-            }
-            visits[k] += child->visits;
-            if (child->proof > 0 && won < 0)
-                won = child->move;
-            if (child->proof < 0)
-                lost[k] = 1;
+        s->slot[c] = -1;
+    s->count = 0;
+    s->won = -1;
+    s->proof = 0;
+}
+
+void root_sum_add(root_sum *s, int root) {
+    const tree_node *node = &search_arena[root];
+    if (node->proof != 0)
+        s->proof = node->proof;
+    for (int c = 0; c < node->child_count; c++) {
+        const tree_node *child = &search_arena[node->first_child + c];
+        if (child->move < 0 || child->move >= FAST_CELLS)
+            continue;
+        int k = s->slot[child->move];
+        if (k < 0) {
+            k = s->slot[child->move] = s->count++;
+            s->cells[k] = {child->move, 0, 0, 0, 0};
         }
+        root_cell *cell = &s->cells[k];
+        cell->visits += child->visits;
+        cell->wins += child->wins;
+        if (child->proof != 0)
+            cell->proof = child->proof;
+        if (child->proof > 0 && s->won < 0)
+            s->won = child->move;
+        if (child->proof < 0)
+            cell->lost = 1;
     }
+}
+
+root_summary sum_roots(const int *roots, int count) {
+    static root_sum sum;
+    root_sum_clear(&sum);
+    for (int i = 0; i < count; i++)
+        root_sum_add(&sum, roots[i]);
+    root_summary s{-1, 0, 0, 0, 0, 0, 0};
+    s.proof = sum.proof;
+    const root_cell *cells = sum.cells;
     int best = -1;
     int fallback = -1;
-    for (int k = 0; k < cells; k++) {
-        if (fallback < 0 || visits[k] > visits[fallback])
+    for (int k = 0; k < sum.count; k++) {
+        if (fallback < 0 || cells[k].visits > cells[fallback].visits)
             fallback = k;
-        if (!lost[k] && (best < 0 || visits[k] > visits[best]))
+        if (!cells[k].lost && (best < 0 || cells[k].visits > cells[best].visits))
             best = k;
     }
-    const int pick = won >= 0 ? slot[won] : best >= 0 ? best : fallback;
+    const int pick = sum.won >= 0 ? sum.slot[sum.won] : best >= 0 ? best : fallback;
     if (pick < 0)
         return s;
-    s.cell = order[pick];
-    s.best_visits = visits[pick];
-    for (int k = 0; k < cells; k++)
-        s.candidates += !lost[k];
-    for (int k = 0; k < cells; k++)
-        if (k != pick && !lost[k] && visits[k] > static_cast<unsigned>(s.second_visits))
-            s.second_visits = visits[k];
+    s.cell = cells[pick].cell;
+    s.best_visits = cells[pick].visits;
+    for (int k = 0; k < sum.count; k++)
+        s.candidates += !cells[k].lost;
+    for (int k = 0; k < sum.count; k++)
+        if (k != pick && !cells[k].lost && cells[k].visits > static_cast<unsigned>(s.second_visits))
+            s.second_visits = cells[k].visits;
     return s;
 }
 
