@@ -1,26 +1,19 @@
 #include "falcon/search.h"
 
 #include <atomic>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/clock.h"
 #include "falcon/inferior.h"
 #include "falcon/knowledge.h"
 #include "falcon/patterns.h"
+#include "falcon/tree.h"
 #include "platform/threads.h"
 
-// The prior lives in what was padding: the arena stays 8 Mi nodes of 28
-// bytes, within the game's 256 MiB.
-static_assert(sizeof(tree_node) == 28, "a tree node is 28 bytes");
-
-tree_node search_arena[ARENA_NODES];   // the tree of the current search
-int search_arena_used = 0;             // nodes used by the last search
+int search_arena_used = 0;  // nodes used by the last search
 
 namespace {
-
-// The settings of the search under way, read when it begins.
-search_settings active{};
 
 // The progress line's timing.
 constexpr long PROGRESS_AFTER_MS = 200;
@@ -60,14 +53,6 @@ int root_last_stone = -1;
 // takes only to read the tree's root; the roots' children are summed when
 // the move is chosen. A lock no other thread wants costs next to nothing,
 // where one lock for a shared tree made two threads slower than one.
-struct search_tree {
-    int base;       // the slice begins there
-    int limit;      // one past the slice's last node
-    int root;       // arena index of the root: base, or a node kept from the last search
-    int used;       // one past the last node taken
-    int full;       // the slice ran out: the tree grows no more in this search
-    long done;      // playouts recorded in this tree
-};
 static_assert(MOST_TREES >= MAX_THREADS, "a lock for every tree");
 search_tree trees[MAX_THREADS];
 int tree_count = 1;
@@ -98,270 +83,6 @@ int pool_threads = 1;      // threads of the current search, the caller's includ
 int pool_busy = 0;         // worker threads still searching
 int threads_started = 0;   // worker threads created so far
 
-// Visits, this one included, before a leaf of tree t is expanded: its first
-// visit is a playout; on a large board only positions visited a few times
-// grow children, so that the arena lasts. With the settings' slow_growth the
-// threshold is divided by the square of the share of t's slice still free,
-// so that a long search goes on growing its most visited lines, ever more
-// slowly, instead of stopping at a full slice.
-unsigned expansion_threshold(const search_tree *t, int empties) {
-    const int step = active.expansion_step > 0 ? active.expansion_step : 1;
-    const int base = active.expansion_base > 1 ? active.expansion_base : 1;
-    const unsigned threshold = static_cast<unsigned>(base + empties / step);
-    if (!active.slow_growth || t->used <= t->base)
-        return threshold;
-    const double free_share = static_cast<double>(t->limit - t->used) / static_cast<double>(t->limit - t->base);
-    const double slowed = threshold / (free_share * free_share + 1e-9);
-    return slowed < 1e9 ? static_cast<unsigned>(slowed) : 1000000000u;
-}
-
-// Takes count nodes from the tree's slice; -1 when it is full.
-int take_nodes(search_tree *t, int count) {
-    if (count > t->limit - t->used)
-        return -1;
-    const int first = t->used;
-    t->used += count;
-    return first;
-}
-
-void init_node(tree_node *node, int move, int proof) {
-    node->first_child = -1;
-    node->child_count = 0;
-    node->move = static_cast<short>(move);
-    node->proof = static_cast<signed char>(proof);
-    node->visits = 0;
-    node->wins = 0;
-    node->rave_visits = 0;
-    node->rave_wins = 0;
-    node->known = 0;
-    node->prior = 0;
-}
-
-// Gives the count new children from first, with side to play on b after the
-// other side's stone last and its own stone own_last, their shares of the
-// pattern weights.
-void set_priors(int first, int count, const fast_board *b, int side, int last, int own_last) {
-    double weights[FAST_CELLS];
-    double total = 0;
-    for (int i = 0; i < count; i++) {
-        weights[i] = pattern_weight(b, search_arena[first + i].move, side, last, own_last);
-        total += weights[i];
-    }
-    if (!(total > 0))
-        return;
-    for (int i = 0; i < count; i++) {
-        // At least 1: a child with a prior is told from one without.
-        const double share = weights[i] / total * 65535.0 + 0.5;
-        search_arena[first + i].prior =
-            static_cast<unsigned short>(share > 65535.0 ? 65535.0 : share < 1.0 ? 1.0 : share);
-    }
-}
-
-// What the analysis of the position b, with side to play, teaches the
-// expanded node: a win (the key child won), a loss, or children that need
-// no search, marked lost: those outside the must-play region lose, and
-// those on inferior cells are never better than the rest, so the node is
-// lost only when the rest are.
-// At the root a loss is not taken: the search goes on among every move, so
-// that falcon plays the move that resists longest against an opponent who
-// may not see the win.
-void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_state *k, int at_root) {
-    node->known = 1;
-    int cells[FAST_CELLS];
-    int count = 0;
-    k->fill_captured = active.fill_captured;
-    const int verdict = knowledge_moves(k, b, side, cells, &count);
-    if (verdict < 0) {
-        if (!at_root)
-            node->proof = 1;
-        return;
-    }
-    unsigned char keep[FAST_CELLS];
-    std::memset(keep, 0, sizeof keep);
-    for (int i = 0; i < count; i++)
-        keep[cells[i]] = 1;
-    int open = 0;
-    for (int c = 0; c < node->child_count; c++) {
-        tree_node *child = &search_arena[node->first_child + c];
-        if (verdict > 0 && keep[child->move]) {
-            child->proof = 1;
-            node->proof = -1;
-            return;
-        }
-        if (child->proof == 0 && !keep[child->move])
-            child->proof = -1;
-        open += child->proof >= 0;
-    }
-    if (open == 0 && !at_root)
-        node->proof = 1;
-}
-
-// Gives the node of tree t its children for the position b with side to
-// play. Returns 0 when the tree's slice is full.
-int expand(search_tree *t, int index, const fast_board *b, int side, int last, int own_last) {
-    int cells[FAST_CELLS];
-    int count = 0;
-    int child_proof = 0;
-    int node_proof = 0;
-    if (active.use_wins) {
-        count = fast_winning_cells(b, side, cells);
-        if (count > 0) {
-            count = 1;  // one winning cell is enough
-            child_proof = 1;
-            node_proof = -1;
-        } else {
-            count = fast_winning_cells(b, 3 - side, cells);
-            if (count >= 2) {
-                // Two threats: whichever is blocked, the other wins.
-                child_proof = -1;
-                node_proof = 1;
-            }
-        }
-    }
-    if (count == 0) {
-        const int n = b->size;
-        for (int row = 1; row <= n; row++)
-            for (int col = 1; col <= n; col++) {
-                const int cell = fast_cell(b, col, row);
-                if (b->cell[cell] == FAST_EMPTY)
-                    cells[count++] = cell;
-            }
-    }
-    if (count == 0)
-        return 1;  // a full board: a leaf
-    const int first = take_nodes(t, count);
-    if (first < 0)
-        return 0;
-    for (int i = 0; i < count; i++)
-        init_node(&search_arena[first + i], cells[i], active.use_solver ? child_proof : 0);
-    if (active.use_patterns && count > 1)
-        set_priors(first, count, b, side, last, own_last);
-    tree_node *node = &search_arena[index];
-    node->first_child = first;
-    node->child_count = static_cast<unsigned short>(count);
-    if (active.use_solver)
-        node->proof = static_cast<signed char>(node_proof);
-    return 1;
-}
-
-// 1 / sqrt(n + 1) for the visits n most children have, so that the
-// selection's loop needs no square root there.
-constexpr int INVERSE_ROOTS = 4096;
-float inverse_root[INVERSE_ROOTS];
-int inverse_roots_ready = 0;
-
-// Fills the table; the calling thread does it before any search thread runs.
-void fill_inverse_roots() {
-    if (inverse_roots_ready)
-        return;
-    for (int n = 0; n < INVERSE_ROOTS; n++)
-        inverse_root[n] = static_cast<float>(1.0 / std::sqrt(n + 1.0));
-    inverse_roots_ready = 1;
-}
-
-// The child to descend into: a proven win at once; never a proven loss;
-// otherwise the best blend of the child's own rate and its RAVE rate, plus
-// the exploration term and the prior's bonus, which both fall with
-// 1 / sqrt(visits + 1). The blend (1 - beta) * wins / n + beta * rave_wins /
-// rn with beta = rn / (rn + n + rn * n / K) is computed as (wins * (1 + rn /
-// K) + rave_wins) / (rn + n + rn * n / K), one division, and 0.5 for a child
-// never seen. -1 when every child is a proven loss.
-int select_child(const tree_node *node) {
-    const double explore = active.exploration * std::sqrt(std::log(static_cast<double>(node->visits) + 1.0));
-    const double prior_scale = active.prior_weight / 65535.0;
-    const double inverse_k = 1.0 / active.rave_equivalence;
-    const bool rave = active.use_rave != 0;
-    // Progressive widening by the priors: a child takes part once the node's
-    // visits times its share reach the widening (children without a
-    // prior always do); when none does, the children with the largest prior
-    // of those left out do.
-    double admitted = active.widening > 0 ? active.widening * 65535.0 / (node->visits + 1.0) : 0.0;
-    for (int pass = 0; pass < 2; pass++) {
-        int best = -1;
-        double best_value = -1.0;
-        unsigned top_left_out = 0;  // the largest prior left out, 0 for none
-        const tree_node *child = &search_arena[node->first_child];
-        for (int i = 0; i < node->child_count; i++, child++) {
-            if (child->proof > 0)
-                return node->first_child + i;
-            if (child->proof < 0)
-                continue;
-            if (child->prior != 0 && child->prior < admitted) {
-                if (child->prior > top_left_out)
-                    top_left_out = child->prior;
-                continue;
-            }
-            const unsigned visits = child->visits;
-            const double n = visits;
-            const double rn = rave ? child->rave_visits : 0.0;
-            const double rave_wins = rave ? child->rave_wins : 0.0;
-            const double weight = rn * inverse_k;
-            const double denominator = rn + n + n * weight;
-            double value = denominator > 0 ? (child->wins * (1.0 + weight) + rave_wins) / denominator : 0.5;
-            const double shrink = visits < INVERSE_ROOTS ? inverse_root[visits] : 1.0 / std::sqrt(n + 1.0);
-            value += (explore + prior_scale * child->prior) * shrink;
-            if (value > best_value) {
-                best_value = value;
-                best = node->first_child + i;
-            }
-        }
-        if (best >= 0 || top_left_out == 0)
-            return best;
-        admitted = top_left_out;
-    }
-    return -1;
-}
-
-// After the node at path[depth] was proven, proves its ancestors where that
-// follows: a child won for its mover makes its parent lost for the parent's
-// mover; a parent all of whose children are lost is won.
-void propagate_proof(const int *path, int depth) {
-    for (int i = depth - 1; i >= 0; i--) {
-        tree_node *parent = &search_arena[path[i]];
-        const tree_node *child = &search_arena[path[i + 1]];
-        if (parent->proof != 0)
-            return;
-        if (child->proof > 0) {
-            parent->proof = -1;
-        } else if (child->proof < 0) {
-            for (int c = 0; c < parent->child_count; c++)
-                if (search_arena[parent->first_child + c].proof >= 0)
-                    return;
-            parent->proof = 1;
-        } else {
-            return;
-        }
-    }
-}
-
-// The mover of the node at depth d of the path: the root's is the side that
-// is not to move.
-int mover_at(int depth) { return depth % 2 == 0 ? 3 - root_to_move : root_to_move; }
-
-// Adds one playout's result along the path: its own statistics to every node
-// of the path, and RAVE statistics to every child of a node of the path whose
-// cell the child's mover took later in the same playout.
-void record_result(const int *path, int depth, int winner, const fast_board *b) {
-    for (int i = 0; i <= depth; i++) {
-        tree_node *node = &search_arena[path[i]];
-        const int mover = mover_at(i);
-        if (winner == mover)
-            node->wins++;
-        if (!active.use_rave || i == depth || node->child_count == 0)
-            continue;
-        const int chooser = 3 - mover;  // the mover of the children
-        const unsigned won = winner == chooser ? 1u : 0u;
-        tree_node *child = &search_arena[node->first_child];
-        // Without a branch: whether the child's cell went to its mover is
-        // as good as random, and every child is touched anyway.
-        for (int c = 0; c < node->child_count; c++, child++) {
-            const unsigned took = b->cell[child->move] == chooser ? 1u : 0u;
-            child->rave_visits += took;
-            child->rave_wins += took & won;
-        }
-    }
-}
-
 // Whether worker i may begin a playout in tree i, with the tree's lock held:
 // not once the search stopped or halted, nor in a proven tree (which halts
 // the other trees too), nor past the budget. Counts the playout begun.
@@ -391,7 +112,7 @@ int grow_leaf(search_tree *t, const search_worker *w, int index, int depth, int 
     // The stone before the other side's last is this side's own (none known
     // at the root and its children).
     const int own_last = depth >= 2 ? search_arena[w->path[depth - 1]].move : -1;
-    if (!expand(t, index, &w->board, side, last, own_last)) {
+    if (!expand_node(t, index, &w->board, side, last, own_last)) {
         t->full = 1;
         return 0;
     }
@@ -419,7 +140,7 @@ int descend(int i) {
     for (;;) {
         tree_node *node = &search_arena[index];
         if (node->proof != 0) {
-            winner = node->proof > 0 ? mover_at(depth) : 3 - mover_at(depth);
+            winner = node->proof > 0 ? mover_at(depth, root_to_move) : 3 - mover_at(depth, root_to_move);
             if (depth > 0)
                 propagate_proof(w->path, depth);
             break;
@@ -432,8 +153,8 @@ int descend(int i) {
             if (node->child_count == 0)
                 break;
         }
-        if (active.use_knowledge && active.use_solver && i < KNOWLEDGE_THREADS && !node->known &&
-            (depth == 0 || node->visits >= active.knowledge_visits)) {
+        if (active_settings.use_knowledge && active_settings.use_solver && i < KNOWLEDGE_THREADS && !node->known &&
+            (depth == 0 || node->visits >= active_settings.knowledge_visits)) {
             apply_knowledge(node, &w->board, side, &worker_knowledge[i], depth == 0);
             if (node->proof != 0)
                 continue;
@@ -470,7 +191,7 @@ int record_playout(int i, int winner) {
         tree_lock_give(i);
         return 0;
     }
-    record_result(w->path, w->depth, winner, &w->board);
+    record_result(w->path, w->depth, winner, &w->board, root_to_move);
     trees[i].done++;
     tree_lock_give(i);
     return 1;
@@ -489,7 +210,7 @@ int search_once(int i) {
     int winner = descend(i);
     tree_lock_give(i);
     if (winner == 0) {
-        winner = fast_playout(&w->board, &w->empties, w->playout_side, w->playout_last, active.use_bridges,
+        winner = fast_playout(&w->board, &w->empties, w->playout_side, w->playout_last, active_settings.use_bridges,
                               &w->rng);
     }
     return record_playout(i, winner);
@@ -599,104 +320,6 @@ int moves_since_kept(const fast_board *b, int to_move, int *moves) {
     return -1;
 }
 
-// The child of node that played cell; -1 when it has none.
-int child_playing(int node, int cell) {
-    const tree_node *parent = &search_arena[node];
-    for (int c = 0; c < parent->child_count; c++)
-        if (search_arena[parent->first_child + c].move == cell)
-            return parent->first_child + c;
-    return -1;
-}
-
-// Scratch of the compaction: one bit per arena node (live or not) and the
-// live nodes before each word of bits.
-std::uint64_t live_bits[ARENA_NODES / 64 + 1];
-int live_before[ARENA_NODES / 64 + 1];
-
-int count_bits(std::uint64_t bits) {
-    int count = 0;
-    for (; bits != 0; bits &= bits - 1)
-        count++;
-    return count;
-}
-
-bool is_live(int i) { return (live_bits[i >> 6] >> (i & 63)) & 1u; }
-void set_live(int i) { live_bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
-
-// Slides the tree under t->root down to the start of its slice, dropping
-// every node that is not below the root, and keeps the order of the nodes.
-// A node's children lie after it in the arena, so one sweep marks what is
-// live; a node moves to base plus the live nodes before it, which is never
-// above where it was.
-void compact_tree(search_tree *t) {
-    const int from = t->root;
-    const int first_word = from >> 6;
-    const int last_word = (t->used - 1) >> 6;
-    for (int w = first_word; w <= last_word; w++)
-        live_bits[w] = 0;
-    set_live(from);
-    for (int i = from; i < t->used; i++) {
-        if (!is_live(i))
-            continue;
-        const tree_node *node = &search_arena[i];
-        for (int c = 0; c < node->child_count; c++)
-            set_live(node->first_child + c);
-    }
-    int live = 0;
-    for (int w = first_word; w <= last_word; w++) {
-        live_before[w] = live;
-        std::uint64_t bits = live_bits[w];
-        if (w == first_word)
-            bits &= ~std::uint64_t{0} << (from & 63);
-        live += count_bits(bits);
-    }
-    const auto new_index = [&](int i) {
-        std::uint64_t bits = live_bits[i >> 6] & ((std::uint64_t{1} << (i & 63)) - 1);
-        if ((i >> 6) == first_word)
-            bits &= ~std::uint64_t{0} << (from & 63);
-        return t->base + live_before[i >> 6] + count_bits(bits);
-    };
-    for (int i = from; i < t->used; i++) {
-        if (!is_live(i))
-            continue;
-        tree_node node = search_arena[i];
-        if (node.child_count > 0)
-            node.first_child = new_index(node.first_child);
-        search_arena[new_index(i)] = node;
-    }
-    t->root = t->base;
-    t->used = t->base + live;
-}
-
-// Makes tree t start from the node reached by moves from its kept root, and
-// compacts it when it fills more than half its slice. Returns 0 when the
-// node is not in the tree (the tree then starts afresh).
-int reuse_tree(search_tree *t, const int *moves, int count) {
-    int node = t->root;
-    for (int k = 0; k < count && node >= 0; k++)
-        node = child_playing(node, moves[k]);
-    // A node with no children of its own starts afresh: it may carry the
-    // proof it was born with (a move that loses to two threats), and a
-    // proven root is not searched, so it would never get a move to play.
-    if (node < 0 || search_arena[node].child_count == 0)
-        return 0;
-    t->root = node;
-    if (t->used - t->base > (t->limit - t->base) / 2)
-        compact_tree(t);
-    return 1;
-}
-
-// Sets tree i up afresh in its slice: an empty root.
-void fresh_tree(int i, int threads, int slice) {
-    search_tree *t = &trees[i];
-    t->base = i * slice;
-    t->limit = i + 1 == threads ? active.arena_limit : (i + 1) * slice;
-    t->used = t->base;
-    t->root = t->base;
-    take_nodes(t, 1);
-    init_node(&search_arena[t->base], -1, 0);
-}
-
 // Whether the most visited move can no longer be overtaken: it is the only
 // move not proven lost, or the second one would need more visits than the
 // search has left (remaining playouts).
@@ -729,10 +352,10 @@ int ready_threads(int wanted) {
 // searched, where its proof is made); its empty cells, its patterns.
 void set_root(const fast_board *b, int to_move, int last_stone) {
     std::memcpy(&root_board, b, sizeof root_board);
-    if (active.use_knowledge) {
+    if (active_settings.use_knowledge) {
         static fast_board filled;
         std::memcpy(&filled, b, sizeof filled);
-        inferior_fill(&filled, active.fill_captured);
+        inferior_fill(&filled, active_settings.fill_captured);
         if (!fast_has_won(&filled, 1) && !fast_has_won(&filled, 2))
             std::memcpy(&root_board, &filled, sizeof root_board);
     }
@@ -748,10 +371,11 @@ void set_root(const fast_board *b, int to_move, int last_stone) {
 // one expansion.
 int fit_slices(int threads) {
     search_arena_used = 0;
-    if (active.arena_limit > ARENA_NODES || active.arena_limit < 1)
-        active.arena_limit = ARENA_NODES;
-    if (threads > active.arena_limit / (FAST_CELLS + 1))
-        threads = active.arena_limit / (FAST_CELLS + 1) < 1 ? 1 : active.arena_limit / (FAST_CELLS + 1);
+    if (active_settings.arena_limit > ARENA_NODES || active_settings.arena_limit < 1)
+        active_settings.arena_limit = ARENA_NODES;
+    const int room = active_settings.arena_limit / (FAST_CELLS + 1);
+    if (threads > room)
+        threads = room < 1 ? 1 : room;
     return threads;
 }
 
@@ -774,7 +398,7 @@ bool kept_board_leads_here(const fast_board *b, const int *moves, int since) {
 // not serve: none is wanted or kept, the arena is cut otherwise, or the
 // position does not follow from theirs.
 int moves_to_reuse(const fast_board *b, int to_move, int threads, int keep_tree, int *moves) {
-    if (!keep_tree || kept.count != threads || kept.arena_limit != active.arena_limit)
+    if (!keep_tree || kept.count != threads || kept.arena_limit != active_settings.arena_limit)
         return -1;
     const int since = moves_since_kept(b, to_move, moves);
     if (since >= 0 && !kept_board_leads_here(b, moves, since))
@@ -791,7 +415,7 @@ long plant_trees(int threads, int slice, const int *moves, int since) {
     for (int i = 0; i < threads; i++) {
         search_tree *t = &trees[i];
         if (since < 0 || !reuse_tree(t, moves, since))
-            fresh_tree(i, threads, slice);
+            fresh_tree(t, i * slice, i + 1 == threads ? active_settings.arena_limit : (i + 1) * slice);
         kept_visits += search_arena[t->root].visits;
         t->full = 0;
         t->done = 0;
@@ -811,7 +435,7 @@ void keep_position(const fast_board *b, int to_move, int threads, int keep_tree)
     kept.valid = keep_tree;
     kept.to_move = to_move;
     kept.count = threads;
-    kept.arena_limit = active.arena_limit;
+    kept.arena_limit = active_settings.arena_limit;
     std::memcpy(&kept.board, b, sizeof kept.board);
     std::memcpy(&kept.searched, &root_board, sizeof kept.searched);
 }
@@ -868,7 +492,7 @@ search_end search_and_watch(const search_limits &limits, double start) {
         // alone runs it whole, since the solver may still prove the most
         // visited move lost or another one won (and a level's budget is what
         // makes its game repeatable).
-        if (!active.use_early_stop || limits.time_ms <= 0 || elapsed < next_check_ms)
+        if (!active_settings.use_early_stop || limits.time_ms <= 0 || elapsed < next_check_ms)
             continue;
         next_check_ms = elapsed + EARLY_STOP_EVERY_MS;
         if (best_is_settled(playouts_left(limits, limit, elapsed)))
@@ -906,71 +530,9 @@ void take_result(search_result *result, double start, long time_ms) {
 
 }  // namespace
 
-void root_sum_clear(root_sum *s) {
-    for (int c = 0; c < FAST_CELLS; c++)
-        s->slot[c] = -1;
-    s->count = 0;
-    s->won = -1;
-    s->proof = 0;
-}
-
-void root_sum_add(root_sum *s, int root) {
-    const tree_node *node = &search_arena[root];
-    if (node->proof != 0)
-        s->proof = node->proof;
-    for (int c = 0; c < node->child_count; c++) {
-        const tree_node *child = &search_arena[node->first_child + c];
-        if (child->move < 0 || child->move >= FAST_CELLS)
-            continue;
-        int k = s->slot[child->move];
-        if (k < 0) {
-            k = s->slot[child->move] = s->count++;
-            s->cells[k] = {child->move, 0, 0, 0, 0};
-        }
-        root_cell *cell = &s->cells[k];
-        cell->visits += child->visits;
-        cell->wins += child->wins;
-        if (child->proof != 0)
-            cell->proof = child->proof;
-        if (child->proof > 0 && s->won < 0)
-            s->won = child->move;
-        if (child->proof < 0)
-            cell->lost = 1;
-    }
-}
-
-root_summary sum_roots(const int *roots, int count) {
-    static root_sum sum;
-    root_sum_clear(&sum);
-    for (int i = 0; i < count; i++)
-        root_sum_add(&sum, roots[i]);
-    root_summary s{-1, 0, 0, 0, 0, 0, 0};
-    s.proof = sum.proof;
-    const root_cell *cells = sum.cells;
-    int best = -1;
-    int fallback = -1;
-    for (int k = 0; k < sum.count; k++) {
-        if (fallback < 0 || cells[k].visits > cells[fallback].visits)
-            fallback = k;
-        if (!cells[k].lost && (best < 0 || cells[k].visits > cells[best].visits))
-            best = k;
-    }
-    const int pick = sum.won >= 0 ? sum.slot[sum.won] : best >= 0 ? best : fallback;
-    if (pick < 0)
-        return s;
-    s.cell = cells[pick].cell;
-    s.best_visits = cells[pick].visits;
-    for (int k = 0; k < sum.count; k++)
-        s.candidates += !cells[k].lost;
-    for (int k = 0; k < sum.count; k++)
-        if (k != pick && !cells[k].lost && cells[k].visits > static_cast<unsigned>(s.second_visits))
-            s.second_visits = cells[k].visits;
-    return s;
-}
-
 search_result run_search(const search_settings *settings, const fast_board *b, int to_move, int last_stone,
                          const search_limits &limits) {
-    active = *settings;
+    active_settings = *settings;
     const double start = monotonic_ms();
     search_result result{};
     int threads = ready_threads(limits.threads);
@@ -983,7 +545,7 @@ search_result run_search(const search_settings *settings, const fast_board *b, i
     threads = fit_slices(threads);
     int moves[2] = {-1, -1};
     const int since = moves_to_reuse(b, to_move, threads, limits.keep_tree, moves);
-    result.kept_visits = plant_trees(threads, active.arena_limit / threads, moves, since);
+    result.kept_visits = plant_trees(threads, active_settings.arena_limit / threads, moves, since);
     seed_workers(threads, limits.seed);
     keep_position(b, to_move, threads, limits.keep_tree);
     dispatch(threads, limits.playouts);
@@ -1009,7 +571,7 @@ void reset_search() {
         wait_for_workers();
     kept.valid = 0;
     search_arena_used = 0;
-    active = search_settings{};
+    active_settings = search_settings{};
     tree_count = 1;
     trees[0] = search_tree{0, ARENA_NODES, 0, 0, 0, 0};
     playouts_begun.store(0);

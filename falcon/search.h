@@ -4,7 +4,9 @@
 // stop such a win, and won and lost positions proven and propagated up the
 // tree. Each thread grows a tree of its own in its own slice of the arena,
 // and the roots are summed to choose the move; with one thread and one seed
-// the search is exactly repeatable.
+// the search is exactly repeatable. falcon/search.cpp drives a search: its
+// threads, its clock and early stop, the kept trees and the move chosen;
+// the trees' own workings are falcon/tree.h's.
 #ifndef HEXGAME_FALCON_SEARCH_H
 #define HEXGAME_FALCON_SEARCH_H
 
