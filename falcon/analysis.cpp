@@ -3,30 +3,17 @@
 #include "platform/threads.h"
 
 int root_candidates(root_candidate *out) {
-    static int slot[FAST_CELLS];
-    for (int &s : slot)
-        s = -1;
-    int count = 0;
+    static root_sum sum;
+    root_sum_clear(&sum);
     const int trees = search_tree_count();
     for (int t = 0; t < trees; t++) {
         tree_lock_take(t);
-        const tree_node *root = &search_arena[search_tree_root(t)];
-        for (int c = 0; c < root->child_count; c++) {
-            const tree_node *child = &search_arena[root->first_child + c];
-            if (child->move < 0 || child->move >= FAST_CELLS)
-                continue;
-            int k = slot[child->move];
-            if (k < 0) {
-                k = slot[child->move] = count++;
-                out[k] = {child->move, 0, 0, 0};
-            }
-            out[k].visits += child->visits;
-            out[k].wins += child->wins;
-            if (child->proof != 0)
-                out[k].proof = child->proof;
-        }
+        root_sum_add(&sum, search_tree_root(t));
         tree_lock_give(t);
     }
+    const int count = sum.count;
+    for (int k = 0; k < count; k++)
+        out[k] = {sum.cells[k].cell, sum.cells[k].visits, sum.cells[k].wins, sum.cells[k].proof};
     // The most visited first (insertion sort: a few hundred cells at most);
     // a proven win before everything.
     for (int i = 1; i < count; i++) {

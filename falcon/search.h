@@ -4,7 +4,9 @@
 // stop such a win, and won and lost positions proven and propagated up the
 // tree. Each thread grows a tree of its own in its own slice of the arena,
 // and the roots are summed to choose the move; with one thread and one seed
-// the search is exactly repeatable.
+// the search is exactly repeatable. falcon/search.cpp drives a search: its
+// threads, its clock and early stop, the kept trees and the move chosen;
+// the trees' own workings are falcon/tree.h's.
 #ifndef HEXGAME_FALCON_SEARCH_H
 #define HEXGAME_FALCON_SEARCH_H
 
@@ -86,6 +88,26 @@ struct root_summary {
     int candidates;      // cells no tree proved lost
 };
 root_summary sum_roots(const int *roots, int count);
+
+// The children of trees' roots summed cell by cell: the one summing that
+// sum_roots and the analysis (falcon/analysis.h) read. root_sum_clear, then
+// root_sum_add for each root (its arena index), under its tree's lock.
+struct root_cell {
+    int cell;
+    unsigned visits;  // summed over the roots
+    unsigned wins;    // of them, won by the cell's mover
+    int proof;        // the last nonzero proof of the cell's child, 0 for none
+    int lost;         // some root proved the cell lost
+};
+struct root_sum {
+    int count;                    // cells, in the order the roots first list them
+    root_cell cells[FAST_CELLS];
+    int slot[FAST_CELLS];         // a cell's place in cells, -1 for none
+    int won;                      // the first cell found proven won, -1 for none
+    int proof;                    // the last nonzero proof of a root itself, 0 for none
+};
+void root_sum_clear(root_sum *s);
+void root_sum_add(root_sum *s, int root);
 
 // Searches the position b with side to_move to play, as settings say;
 // last_stone is the other side's stone placed last (-1 for none). The

@@ -204,6 +204,157 @@ void and_rule(vc_state *s, int c, int x, int z) {
     }
 }
 
+// Clears the state for a computation of side on a board of size n.
+void reset_state(vc_state *s, int side, int n) {
+    s->side = side;
+    s->size = n;
+    s->words = (n * n + 63) / 64;
+    s->connection_count = 0;
+    s->queue_head = s->queue_tail = 0;
+    s->work = 0;
+    s->overflow = 0;
+    std::memset(s->table, 0, sizeof s->table);
+}
+
+// Nodes 0 and 1: the side's home edge (left for side 1, top for side 2) and
+// its goal edge, each a group; every other cell without a node yet.
+void number_edges(vc_state *s, const fast_board *b) {
+    const int n = b->size;
+    for (int c = 0; c < FAST_CELLS; c++)
+        s->node_of[c] = -1;
+    s->edge_node[0] = 0;
+    s->edge_node[1] = 1;
+    s->node_cell[0] = s->node_cell[1] = -1;
+    s->node_count = 2;
+    for (int i = 1; i <= n; i++) {
+        if (s->side == 1) {
+            s->node_of[fast_cell(b, 0, i)] = 0;
+            s->node_of[fast_cell(b, n + 1, i)] = 1;
+        } else {
+            s->node_of[fast_cell(b, i, 0)] = 0;
+            s->node_of[fast_cell(b, i, n + 1)] = 1;
+        }
+    }
+}
+
+// The node of the side's chain through the stone start: the edge's node when
+// the chain touches an edge of the side's, else a new group.
+void number_chain(vc_state *s, const fast_board *b, int start) {
+    const int side = s->side;
+    int stack[FAST_CELLS];
+    int chain[FAST_CELLS];
+    int length = 0;
+    int top = 0;
+    int edge = -1;
+    stack[top++] = start;
+    s->node_of[start] = -2;
+    while (top > 0) {
+        const int cell = stack[--top];
+        chain[length++] = cell;
+        for (int d = 0; d < 6; d++) {
+            const int next = cell + b->ring[d];
+            if (b->cell[next] == side && s->node_of[next] == -1) {
+                s->node_of[next] = -2;
+                stack[top++] = next;
+            } else if (b->cell[next] == (side | FAST_EDGE)) {
+                edge = s->node_of[next];
+            }
+        }
+    }
+    int node = edge;
+    if (node < 0) {
+        node = s->node_count++;
+        s->node_cell[node] = -1;
+    }
+    for (int k = 0; k < length; k++)
+        s->node_of[chain[k]] = node;
+}
+
+// The nodes after the edges: the side's chains not touching an edge, then
+// the empty cells, each with its bit number (its carrier bit) in node_cell;
+// every node without fulls yet.
+void number_nodes(vc_state *s, const fast_board *b) {
+    const int n = b->size;
+    number_edges(s, b);
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int start = fast_cell(b, col, row);
+            if (b->cell[start] == s->side && s->node_of[start] < 0)
+                number_chain(s, b, start);
+        }
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(b, col, row);
+            if (b->cell[cell] != FAST_EMPTY)
+                continue;
+            const int node = s->node_count++;
+            s->node_of[cell] = node;
+            s->node_cell[node] = vc_bit_of(b, cell);
+        }
+    for (int i = 0; i < s->node_count; i++)
+        s->first_full[i] = -1;
+}
+
+// The base fulls: an empty cell and each node it touches, with an empty
+// carrier.
+void add_adjacent_fulls(vc_state *s, const fast_board *b) {
+    const int n = b->size;
+    vc_set none;
+    std::memset(&none, 0, sizeof none);
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(b, col, row);
+            if (b->cell[cell] != FAST_EMPTY)
+                continue;
+            for (int d = 0; d < 6; d++) {
+                const int next = cell + b->ring[d];
+                const int other = s->node_of[next];
+                if (other < 0 || (b->cell[next] == FAST_EMPTY && next < cell))
+                    continue;
+                add_full(s, s->node_of[cell], other, &none);
+            }
+        }
+}
+
+// Combines each full, in the order found, with every full at either end,
+// until none is left or the work runs out (an overflow).
+void combine_fulls(vc_state *s) {
+    while (s->queue_head < s->queue_tail && s->work <= VC_MAX_WORK) {
+        const int c = s->queue[s->queue_head++];
+        const int a = s->connections[c].a;
+        const int bnode = s->connections[c].b;
+        and_rule(s, c, a, bnode);
+        and_rule(s, c, bnode, a);
+    }
+    if (s->queue_head < s->queue_tail)
+        s->overflow = 1;
+}
+
+// What the state keeps between the side's two edges, into r: a full, or the
+// semis with one's key and carrier and the cells common to all of them.
+void read_edges(vc_state *s, const fast_board *b, vc_result *r) {
+    const vc_pair *p = pair_of(s, 0, 1, false);
+    if (p == nullptr)
+        return;
+    if (p->fulls >= 0) {
+        r->full = 1;
+        r->full_carrier = s->connections[p->fulls].carrier;
+        return;
+    }
+    if (p->semis < 0)
+        return;
+    r->semi = 1;
+    const vc_connection *first = &s->connections[p->semis];
+    r->key = vc_cell_of(b, first->key);
+    r->semi_carrier = first->carrier;
+    r->must_play = first->carrier;
+    for (int i = p->semis; i >= 0; i = s->connections[i].next) {
+        r->semi_count++;
+        for (int w = 0; w < s->words; w++)
+            r->must_play.bit[w] &= s->connections[i].carrier.bit[w];
+    }
+}
+
 }  // namespace
 
 int vc_between(vc_state *s, int node_a, int node_b) {
@@ -225,132 +376,15 @@ int vc_cells(const fast_board *b, const vc_set *s, int *cells) {
 }
 
 void vc_compute(vc_state *s, const fast_board *b, int side, vc_result *r) {
-    const int n = b->size;
-    s->side = side;
-    s->size = n;
-    s->words = (n * n + 63) / 64;
-    s->connection_count = 0;
-    s->queue_head = s->queue_tail = 0;
-    s->work = 0;
-    s->overflow = 0;
-    std::memset(s->table, 0, sizeof s->table);
+    reset_state(s, side, b->size);
     std::memset(r, 0, sizeof *r);
     r->key = -1;
     if (fast_has_won(b, side)) {
         r->full = 1;
         return;
     }
-
-    // Nodes: 0 the home edge (left for side 1, top for side 2), 1 the goal
-    // edge, then the side's chains not touching an edge, then empty cells.
-    // node_cell holds an empty cell's bit number (its carrier bit).
-    for (int c = 0; c < FAST_CELLS; c++)
-        s->node_of[c] = -1;
-    s->edge_node[0] = 0;
-    s->edge_node[1] = 1;
-    s->node_cell[0] = s->node_cell[1] = -1;
-    s->node_count = 2;
-    for (int i = 1; i <= n; i++) {
-        if (side == 1) {
-            s->node_of[fast_cell(b, 0, i)] = 0;
-            s->node_of[fast_cell(b, n + 1, i)] = 1;
-        } else {
-            s->node_of[fast_cell(b, i, 0)] = 0;
-            s->node_of[fast_cell(b, i, n + 1)] = 1;
-        }
-    }
-    int stack[FAST_CELLS];
-    int chain[FAST_CELLS];
-    for (int row = 1; row <= n; row++)
-        for (int col = 1; col <= n; col++) {
-            const int start = fast_cell(b, col, row);
-            if (b->cell[start] != side || s->node_of[start] >= 0)
-                continue;
-            // The chain, and the edge it touches, if any.
-            int length = 0;
-            int top = 0;
-            int edge = -1;
-            stack[top++] = start;
-            s->node_of[start] = -2;
-            while (top > 0) {
-                const int cell = stack[--top];
-                chain[length++] = cell;
-                for (int d = 0; d < 6; d++) {
-                    const int next = cell + b->ring[d];
-                    if (b->cell[next] == side && s->node_of[next] == -1) {
-                        s->node_of[next] = -2;
-                        stack[top++] = next;
-                    } else if (b->cell[next] == (side | FAST_EDGE)) {
-                        edge = s->node_of[next];
-                    }
-                }
-            }
-            int node = edge;
-            if (node < 0) {
-                node = s->node_count++;
-                s->node_cell[node] = -1;
-            }
-            for (int k = 0; k < length; k++)
-                s->node_of[chain[k]] = node;
-        }
-    for (int row = 1; row <= n; row++)
-        for (int col = 1; col <= n; col++) {
-            const int cell = fast_cell(b, col, row);
-            if (b->cell[cell] != FAST_EMPTY)
-                continue;
-            const int node = s->node_count++;
-            s->node_of[cell] = node;
-            s->node_cell[node] = vc_bit_of(b, cell);
-        }
-    for (int i = 0; i < s->node_count; i++)
-        s->first_full[i] = -1;
-
-    // Base fulls: an empty cell and each node it touches.
-    vc_set none;
-    std::memset(&none, 0, sizeof none);
-    for (int row = 1; row <= n; row++)
-        for (int col = 1; col <= n; col++) {
-            const int cell = fast_cell(b, col, row);
-            if (b->cell[cell] != FAST_EMPTY)
-                continue;
-            for (int d = 0; d < 6; d++) {
-                const int next = cell + b->ring[d];
-                const int other = s->node_of[next];
-                if (other < 0 || (b->cell[next] == FAST_EMPTY && next < cell))
-                    continue;
-                add_full(s, s->node_of[cell], other, &none);
-            }
-        }
-
-    // Each full meets every full at either end.
-    while (s->queue_head < s->queue_tail && s->work <= VC_MAX_WORK) {
-        const int c = s->queue[s->queue_head++];
-        const int a = s->connections[c].a;
-        const int bnode = s->connections[c].b;
-        and_rule(s, c, a, bnode);
-        and_rule(s, c, bnode, a);
-    }
-    if (s->queue_head < s->queue_tail)
-        s->overflow = 1;
-
-    const vc_pair *p = pair_of(s, 0, 1, false);
-    if (p == nullptr)
-        return;
-    if (p->fulls >= 0) {
-        r->full = 1;
-        r->full_carrier = s->connections[p->fulls].carrier;
-        return;
-    }
-    if (p->semis < 0)
-        return;
-    r->semi = 1;
-    const vc_connection *first = &s->connections[p->semis];
-    r->key = vc_cell_of(b, first->key);
-    r->semi_carrier = first->carrier;
-    r->must_play = first->carrier;
-    for (int i = p->semis; i >= 0; i = s->connections[i].next) {
-        r->semi_count++;
-        for (int w = 0; w < s->words; w++)
-            r->must_play.bit[w] &= s->connections[i].carrier.bit[w];
-    }
+    number_nodes(s, b);
+    add_adjacent_fulls(s, b);
+    combine_fulls(s);
+    read_edges(s, b, r);
 }
