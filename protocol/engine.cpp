@@ -18,15 +18,12 @@
 #include "players/roster.h"
 #include "protocol/cells.h"
 #include "protocol/command_reader.h"
+#include "protocol/engine_clock.h"
+#include "protocol/engine_commands.h"
+#include "protocol/engine_settings.h"
 
 #ifndef HEXGAME_VERSION
 #define HEXGAME_VERSION "unknown"
-#endif
-
-#if defined(__GNUC__)
-#define HEXGAME_REPLY_FORMAT __attribute__((format(printf, 1, 2)))
-#else
-#define HEXGAME_REPLY_FORMAT
 #endif
 
 int engine_quit = 0;  // quit was answered
@@ -58,14 +55,6 @@ seat_memory memory_before_move[MAX_MOVES];  // the mover's state before each mov
 // grown from it: that starts afresh, and undo puts it back.
 seat_memory memory_before_swap;
 
-// The settings a controller changes with param (the command line gives
-// their start): the live display, and the playouts a solve may spend.
-int live_display = 0;
-constexpr long DEFAULT_SOLVE_PLAYOUTS = 200000;
-constexpr long MOST_SOLVE_PLAYOUTS = 100000000;
-long solve_playouts = DEFAULT_SOLVE_PLAYOUTS;
-int dfpn_use_guifx = 0;  // HexGui's setting of its solver display; kept, not used
-
 // Room for a result: the largest board's picture is under 2500 bytes.
 constexpr int RESULT_SIZE = 4096;
 char result[RESULT_SIZE];
@@ -74,42 +63,15 @@ int result_length = 0;
 char answer[RESULT_SIZE + 32];
 
 // Appends to the result; what would not fit is cut off.
-void reply(const char *format, ...) HEXGAME_REPLY_FORMAT;
-void reply(const char *format, ...) {
-    std::va_list arguments;
-    va_start(arguments, format);
+void reply_list(const char *format, std::va_list arguments) {
     const int room = RESULT_SIZE - result_length;
     const int length = std::vsnprintf(result + result_length, static_cast<std::size_t>(room),
                                       format, arguments);
-    va_end(arguments);
     if (length > 0)
         result_length += length < room ? length : room - 1;
 }
 
-// A failed command: its message, nothing changed.
-int fail(const char *message) {
-    result_length = 0;
-    reply("%s", message);
-    return 0;
-}
-
 bool is_blank(char ch) { return ch == ' '; }
-
-// The words a command takes, after its name.
-bool arguments_are(const command_line &line, int count) { return line.word_count == count + 1; }
-
-// The controller's clock (time_settings, time_left): the byo-yomi period
-// after main time, and each side's time and stones left as last told.
-// Without them the think time holds.
-struct engine_clock {
-    int set;          // time_settings gave a time limit
-    long byo_ms;      // byo-yomi period
-    int byo_stones;   // stones to play in it
-    int told[3];      // time_left was given for the side
-    long left_ms[3];  // time left of each side
-    int stones[3];    // stones to play in it, 0 in main time
-};
-engine_clock game_clock{};
 
 // Starts a game of size n: everything a fresh run has, and both walks.
 void new_game(int n) {
@@ -170,7 +132,7 @@ void format_search_cell(const fast_board *b, int cell, char *text) {
 // searches: the principal variation, the visits of the most visited moves
 // as labels, and the playouts so far.
 void show_live_display(long playouts, int /*best_cell*/, const fast_board *b) {
-    if (!live_display)
+    if (!engine_params.live_display)
         return;
     static int cells[FAST_CELLS];
     static root_candidate candidates[FAST_CELLS];
@@ -207,27 +169,6 @@ int small_number(const char *text, int *value) {
     if (count == 0)
         return 0;
     *value = number;
-    return 1;
-}
-
-// A number of seconds of a clock, in the one grammar of seconds; at most
-// 999999.999, so that the milliseconds fit a 32-bit long on every platform
-// (over eleven days: refused rather than wrapped).
-constexpr long MOST_CLOCK_MS = 999999999L;
-int clock_seconds(const char *text, long *ms) { return parse_seconds(text, MOST_CLOCK_MS, ms); }
-
-// A count of stones: digits only, at most 6.
-int stone_count(const char *text, int *count) {
-    int value = 0;
-    int digits = 0;
-    for (const char *p = text; *p != '\0'; p++) {
-        if (*p < '0' || *p > '9' || ++digits > 6)
-            return 0;
-        value = value * 10 + (*p - '0');
-    }
-    if (digits == 0)
-        return 0;
-    *count = value;
     return 1;
 }
 
@@ -349,15 +290,7 @@ int do_genmove(const command_line &line) {
     int previous_col = 0;
     int previous_row = 0;
     last_stone_of(opponent_of(side), &previous_col, &previous_row);
-    falcon_config.time_ms_override = 0;
-    if (game_clock.set && game_clock.told[side]) {
-        int empties = 0;
-        for (int r = 1; r <= board_size; r++)
-            for (int c = 1; c <= board_size; c++)
-                empties += board[r][c] == EMPTY;
-        falcon_config.time_ms_override = falcon_clock_budget_ms(game_clock.left_ms[side], game_clock.stones[side],
-                                                         game_clock.byo_ms, game_clock.byo_stones, empties);
-    }
+    falcon_config.time_ms_override = clock_budget_ms(side);
     // Only falcon searches: the other players answer at once.
     const int searches = engine_player->searches;
     display_side = side;
@@ -387,49 +320,6 @@ int do_genmove(const command_line &line) {
     char cell[CELL_TEXT_SIZE];
     format_cell(board_size, last_row, last_col, cell);
     reply("%s", cell);
-    return 1;
-}
-
-// time_settings MAIN BYO_YOMI STONES: the time of a game; all zero for none.
-int do_time_settings(const command_line &line) {
-    if (!arguments_are(line, 3))
-        return fail("wrong number of arguments");
-    long main_ms = 0;
-    long byo_ms = 0;
-    int stones = 0;
-    if (!clock_seconds(line.words[1], &main_ms) || !clock_seconds(line.words[2], &byo_ms) ||
-        !stone_count(line.words[3], &stones))
-        return fail("syntax error");
-    game_clock = engine_clock{};
-    // No time at all means no limit (then the think time holds); a byo-yomi
-    // of no stones is no byo-yomi.
-    game_clock.set = main_ms > 0 || (byo_ms > 0 && stones > 0);
-    game_clock.byo_ms = stones > 0 ? byo_ms : 0;
-    game_clock.byo_stones = stones;
-    for (int side = 1; side <= 2; side++) {
-        game_clock.told[side] = game_clock.set;
-        game_clock.left_ms[side] = main_ms > 0 ? main_ms : game_clock.byo_ms;
-        game_clock.stones[side] = main_ms > 0 ? 0 : stones;
-    }
-    return 1;
-}
-
-// time_left COLOUR TIME STONES: the side's clock now (STONES 0 in main time).
-int do_time_left(const command_line &line) {
-    if (!arguments_are(line, 3))
-        return fail("wrong number of arguments");
-    const int side = parse_colour(line.words[1]);
-    if (side == 0)
-        return fail("invalid color");
-    long left_ms = 0;
-    int stones = 0;
-    if (!clock_seconds(line.words[2], &left_ms) || !stone_count(line.words[3], &stones))
-        return fail("syntax error");
-    game_clock.told[side] = 1;
-    game_clock.left_ms[side] = left_ms;
-    game_clock.stones[side] = stones;
-    // A controller that sends time_left without time_settings still has a clock.
-    game_clock.set = 1;
     return 1;
 }
 
@@ -705,7 +595,7 @@ solve_memory last_solve;
 // with the board when not.
 int same_as_last_solve(int side) {
     int same = last_solve.valid && last_solve.size == board_size && last_solve.side == side &&
-               last_solve.playouts == solve_playouts;
+               last_solve.playouts == engine_params.solve_playouts;
     for (int row = 1; row <= board_size; row++) {
         for (int col = 1; col <= board_size; col++) {
             const signed char cell = static_cast<signed char>(get_cell(0, col, row));
@@ -716,7 +606,7 @@ int same_as_last_solve(int side) {
     }
     last_solve.size = board_size;
     last_solve.side = side;
-    last_solve.playouts = solve_playouts;
+    last_solve.playouts = engine_params.solve_playouts;
     return same;
 }
 
@@ -729,12 +619,12 @@ int solve(int side) {
     if (same_as_last_solve(side))
         return last_solve.winner;
     last_solve.valid = 0;
-    const search_result found = analyse(side, solve_playouts);
+    const search_result found = analyse(side, engine_params.solve_playouts);
     // An interrupted search proves less than the budget may: not kept.
     if (found.proven != 0)
         proven_winner = found.proven > 0 ? side : 3 - side;
     last_solve.winner = proven_winner;
-    last_solve.valid = proven_winner != 0 || found.playouts >= solve_playouts;
+    last_solve.valid = proven_winner != 0 || found.playouts >= engine_params.solve_playouts;
     return proven_winner;
 }
 
@@ -748,11 +638,8 @@ int do_solve(const command_line &line) {
     if (side == 0)
         return fail("invalid color");
     const int proven_winner = solve(side);
-    if (proven_winner == 0) {
-        result_length = 0;
-        reply("cannot prove a winner within %ld playouts", solve_playouts);
-        return 0;
-    }
+    if (proven_winner == 0)
+        return fail("cannot prove a winner within %ld playouts", engine_params.solve_playouts);
     reply(proven_winner == BLACK_SIDE ? "black" : "white");
     return 1;
 }
@@ -769,94 +656,9 @@ int do_solve_text(const command_line &line) {
         return fail("invalid color");
     const int proven_winner = solve(side);
     if (proven_winner == 0)
-        reply("no winner proven within %ld playouts", solve_playouts);
+        reply("no winner proven within %ld playouts", engine_params.solve_playouts);
     else
         reply(proven_winner == BLACK_SIDE ? "black wins" : "white wins");
-    return 1;
-}
-
-// A whole decimal number in low..high.
-int number_in(const char *text, long low, long high, long *value) {
-    long number = 0;
-    if (*text == '\0')
-        return 0;
-    for (const char *p = text; *p != '\0'; p++) {
-        if (*p < '0' || *p > '9')
-            return 0;
-        number = number * 10 + (*p - '0');
-        if (number > high)
-            return 0;
-    }
-    if (number < low)
-        return 0;
-    *value = number;
-    return 1;
-}
-
-// param: falcon's settings, listed in HexGui's parameter form without
-// arguments; "param NAME VALUE" changes one.
-int do_param(const command_line &line) {
-    if (arguments_are(line, 0)) {
-        const int think = settings_think_ms(&falcon_config);
-        reply("[list/1/2/3/4/5/6] level %d\n", settings_level(&falcon_config));
-        reply("[string] think %d.%03d\n", think / 1000, think % 1000);
-        reply("[string] threads %d\n", settings_threads(&falcon_config, processor_cores()));
-        reply("[bool] swap %d\n", swap_rule);
-        reply("[bool] live_display %d\n", live_display);
-        reply("[string] solve_playouts %ld", solve_playouts);
-        return 1;
-    }
-    if (!arguments_are(line, 2))
-        return fail("wrong number of arguments");
-    const char *name = line.words[1];
-    const char *value = line.words[2];
-    long number = 0;
-    int ms = 0;
-    if (std::strcmp(name, "level") == 0) {
-        if (!number_in(value, 1, MAX_LEVEL, &number))
-            return fail("invalid value");
-        falcon_config.level = static_cast<int>(number);
-    } else if (std::strcmp(name, "think") == 0) {
-        if (!parse_think_time(value, &ms))
-            return fail("invalid value");
-        falcon_config.think_ms = ms;
-    } else if (std::strcmp(name, "threads") == 0) {
-        if (!number_in(value, 1, MAX_THREADS, &number))
-            return fail("invalid value");
-        falcon_config.threads = static_cast<int>(number);
-    } else if (std::strcmp(name, "swap") == 0) {
-        if (!number_in(value, 0, 1, &number))
-            return fail("invalid value");
-        swap_rule = static_cast<int>(number);
-    } else if (std::strcmp(name, "live_display") == 0) {
-        if (!number_in(value, 0, 1, &number))
-            return fail("invalid value");
-        live_display = static_cast<int>(number);
-    } else if (std::strcmp(name, "solve_playouts") == 0) {
-        if (!number_in(value, 1, MOST_SOLVE_PLAYOUTS, &number))
-            return fail("invalid value");
-        solve_playouts = number;
-    } else {
-        return fail("unknown parameter");
-    }
-    return 1;
-}
-
-// param_dfpn: HexGui sets its solver display (use_guifx) before a solve;
-// the setting is taken and shown, and changes nothing here.
-int do_param_dfpn(const command_line &line) {
-    if (arguments_are(line, 0)) {
-        reply("[bool] use_guifx %d", dfpn_use_guifx);
-        return 1;
-    }
-    if (!arguments_are(line, 2))
-        return fail("wrong number of arguments");
-    long number = 0;
-    if (std::strcmp(line.words[1], "use_guifx") != 0)
-        return fail("unknown parameter");
-    if (!number_in(line.words[2], 0, 1, &number))
-        return fail("invalid value");
-    dfpn_use_guifx = static_cast<int>(number);
     return 1;
 }
 
@@ -930,6 +732,22 @@ const char *framed(int success, int id) {
 
 }  // namespace
 
+void reply(const char *format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    reply_list(format, arguments);
+    va_end(arguments);
+}
+
+int fail(const char *format, ...) {
+    result_length = 0;
+    std::va_list arguments;
+    va_start(arguments, format);
+    reply_list(format, arguments);
+    va_end(arguments);
+    return 0;
+}
+
 int parse_command_line(const char *bytes, int length, command_line *line) {
     line->kind = LINE_EMPTY;
     line->id = -1;
@@ -998,11 +816,8 @@ void start_engine_session() {
     if (engine_player == nullptr)
         engine_player = &computer_players[0];
     engine_quit = 0;
-    game_clock = engine_clock{};
-    swap_rule = session_start.swap;
-    live_display = session_start.live_display;
-    solve_playouts = DEFAULT_SOLVE_PLAYOUTS;
-    dfpn_use_guifx = 0;
+    reset_engine_clock();
+    start_engine_settings();
     last_solve.valid = 0;
     new_game(ENGINE_START_SIZE);
 }
