@@ -25,6 +25,14 @@ void format_search_cell(const fast_board *b, int cell, char *text) {
     format_cell(board_size, fast_row(b, cell), fast_col(b, cell), text);
 }
 
+// Lists a cell of b with its label ("e6 48"), a blank after the ones shown
+// before.
+void reply_labelled(const fast_board *b, int cell, const char *label, int *shown) {
+    char text[CELL_TEXT_SIZE];
+    format_search_cell(b, cell, text);
+    reply((*shown)++ == 0 ? "%s %s" : " %s %s", text, label);
+}
+
 // The live display: HexGui's search paragraph ("gogui-gfx:", then its uct
 // display on one line, then an empty line), written while a command
 // searches: the principal variation, the visits of the most visited moves
@@ -92,11 +100,8 @@ search_result analyse(int side, long playouts) {
 
 // The colour argument of an analysis command on a game still going.
 int analysis_side(const command_line &line, int *side) {
-    if (!arguments_are(line, 1))
-        return fail("wrong number of arguments");
-    *side = parse_colour(line.words[1]);
-    if (*side == 0)
-        return fail("invalid color");
+    if (!colour_argument(line, side))
+        return 0;
     if (game_winner() != 0)
         return fail("game is over");
     return 1;
@@ -132,16 +137,13 @@ int candidate_labels(const command_line &line, int visits) {
     for (int i = 0; i < count && shown < 20; i++) {
         if (candidates[i].visits == 0)
             continue;
-        char cell[CELL_TEXT_SIZE];
-        format_search_cell(&shape, candidates[i].cell, cell);
         char label[16];
         if (visits)
             compact_count(candidates[i].visits, label, sizeof label);
         else
             std::snprintf(label, sizeof label, "%u",
                           static_cast<unsigned>(100.0 * candidates[i].wins / candidates[i].visits + 0.5));
-        reply(shown == 0 ? "%s %s" : " %s %s", cell, label);
-        shown++;
+        reply_labelled(&shape, candidates[i].cell, label, &shown);
     }
     return 1;
 }
@@ -190,9 +192,7 @@ int do_inferior(const command_line &line) {
             const int cell = fast_cell(&before, col, row);
             if (before.cell[cell] != FAST_EMPTY || filled.cell[cell] == FAST_EMPTY)
                 continue;
-            char text[CELL_TEXT_SIZE];
-            format_search_cell(&before, cell, text);
-            reply(shown++ == 0 ? "%s %s" : " %s %s", text, filled.cell[cell] == BLACK_SIDE ? "B" : "W");
+            reply_labelled(&before, cell, filled.cell[cell] == BLACK_SIDE ? "B" : "W", &shown);
         }
     return 1;
 }
@@ -208,19 +208,24 @@ vc_result analysis_theirs;
 void reply_cells(const fast_board *b, const vc_set *cells, int key, const char *key_label, const char *label,
                  int *shown) {
     const int n = b->size;
-    if (key >= 0) {
-        char text[CELL_TEXT_SIZE];
-        format_search_cell(b, key, text);
-        reply((*shown)++ == 0 ? "%s %s" : " %s %s", text, key_label);
-    }
+    if (key >= 0)
+        reply_labelled(b, key, key_label, shown);
     for (int bit = 0; bit < n * n; bit++) {
         const int cell = fast_cell(b, bit % n + 1, bit / n + 1);
         if (!vc_has(cells, bit) || cell == key)
             continue;
-        char text[CELL_TEXT_SIZE];
-        format_search_cell(b, cell, text);
-        reply((*shown)++ == 0 ? "%s %s" : " %s %s", text, label);
+        reply_labelled(b, cell, label, shown);
     }
+}
+
+// The connection falcon finds between side's edges on the game's board,
+// filled in, into found; the board it was found on.
+const fast_board *filled_connection(int side, vc_result *found) {
+    static fast_board b;
+    fast_copy_game(&b);
+    inferior_fill(&b, 1);
+    vc_compute(&analysis_vc, &b, side, found);
+    return &b;
 }
 
 }  // namespace
@@ -232,15 +237,12 @@ int do_vc(const command_line &line) {
     int side = 0;
     if (!analysis_side(line, &side))
         return 0;
-    static fast_board b;
-    fast_copy_game(&b);
-    inferior_fill(&b, 1);
-    vc_compute(&analysis_vc, &b, side, &analysis_mine);
+    const fast_board *b = filled_connection(side, &analysis_mine);
     int shown = 0;
     if (analysis_mine.full)
-        reply_cells(&b, &analysis_mine.full_carrier, -1, "", "F", &shown);
+        reply_cells(b, &analysis_mine.full_carrier, -1, "", "F", &shown);
     else if (analysis_mine.semi)
-        reply_cells(&b, &analysis_mine.semi_carrier, analysis_mine.key, "K", "S", &shown);
+        reply_cells(b, &analysis_mine.semi_carrier, analysis_mine.key, "K", "S", &shown);
     return 1;
 }
 
@@ -252,19 +254,16 @@ int do_must_play(const command_line &line) {
     int side = 0;
     if (!analysis_side(line, &side))
         return 0;
-    static fast_board b;
-    fast_copy_game(&b);
-    inferior_fill(&b, 1);
-    vc_compute(&analysis_vc, &b, 3 - side, &analysis_theirs);
+    const fast_board *b = filled_connection(3 - side, &analysis_theirs);
     int shown = 0;
     if (!analysis_theirs.full && analysis_theirs.semi) {
         static vc_set empty_only;
         empty_only = analysis_theirs.must_play;
-        const int n = b.size;
+        const int n = b->size;
         for (int bit = 0; bit < n * n; bit++)
-            if (b.cell[fast_cell(&b, bit % n + 1, bit / n + 1)] != FAST_EMPTY)
+            if (b->cell[fast_cell(b, bit % n + 1, bit / n + 1)] != FAST_EMPTY)
                 empty_only.bit[bit >> 6] &= ~(std::uint64_t{1} << (bit & 63));
-        reply_cells(&b, &empty_only, -1, "", "M", &shown);
+        reply_cells(b, &empty_only, -1, "", "M", &shown);
     }
     return 1;
 }
@@ -328,11 +327,9 @@ void forget_last_solve() { last_solve.valid = 0; }
 // "black" or "white", when falcon's search proves it within the solve
 // budget; else an error that says it cannot.
 int do_solve(const command_line &line) {
-    if (!arguments_are(line, 1))
-        return fail("wrong number of arguments");
-    const int side = parse_colour(line.words[1]);
-    if (side == 0)
-        return fail("invalid color");
+    int side = 0;
+    if (!colour_argument(line, &side))
+        return 0;
     const int proven_winner = solve(side);
     if (proven_winner == 0)
         return fail("cannot prove a winner within %ld playouts", engine_params.solve_playouts);
@@ -345,11 +342,9 @@ int do_solve(const command_line &line) {
 // ("black wins", or "no winner proven within N playouts"), taken from the
 // last solve when the position is the same.
 int do_solve_text(const command_line &line) {
-    if (!arguments_are(line, 1))
-        return fail("wrong number of arguments");
-    const int side = parse_colour(line.words[1]);
-    if (side == 0)
-        return fail("invalid color");
+    int side = 0;
+    if (!colour_argument(line, &side))
+        return 0;
     const int proven_winner = solve(side);
     if (proven_winner == 0)
         reply("no winner proven within %ld playouts", engine_params.solve_playouts);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "protocol/analysis_commands.h"
+#include "protocol/cells.h"
 #include "protocol/command_reader.h"
 #include "protocol/engine_clock.h"
 #include "protocol/engine_commands.h"
@@ -157,6 +158,29 @@ int fail(const char *format, ...) {
     reply_list(format, arguments);
     va_end(arguments);
     return 0;
+}
+
+int colour_argument(const command_line &line, int *side) {
+    if (!arguments_are(line, 1))
+        return fail("wrong number of arguments");
+    *side = parse_colour(line.words[1]);
+    if (*side == 0)
+        return fail("invalid color");
+    return 1;
+}
+
+int digits_number(const char *text, int most_digits, int *value) {
+    int number = 0;
+    int digits = 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p < '0' || *p > '9' || ++digits > most_digits)
+            return 0;
+        number = number * 10 + (*p - '0');
+    }
+    if (digits == 0)
+        return 0;
+    *value = number;
+    return 1;
 }
 
 int parse_command_line(const char *bytes, int length, command_line *line) {

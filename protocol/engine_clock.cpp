@@ -28,19 +28,7 @@ constexpr long MOST_CLOCK_MS = 999999999L;
 int clock_seconds(const char *text, long *ms) { return parse_seconds(text, MOST_CLOCK_MS, ms); }
 
 // A count of stones: digits only, at most 6.
-int stone_count(const char *text, int *count) {
-    int value = 0;
-    int digits = 0;
-    for (const char *p = text; *p != '\0'; p++) {
-        if (*p < '0' || *p > '9' || ++digits > 6)
-            return 0;
-        value = value * 10 + (*p - '0');
-    }
-    if (digits == 0)
-        return 0;
-    *count = value;
-    return 1;
-}
+int stone_count(const char *text, int *count) { return digits_number(text, 6, count); }
 
 }  // namespace
 

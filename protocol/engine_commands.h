@@ -24,4 +24,14 @@ int fail(const char *format, ...) HEXGAME_REPLY_FORMAT;
 // The words a command takes, after its name.
 inline bool arguments_are(const command_line &line, int count) { return line.word_count == count + 1; }
 
+// The one argument of a command that takes a colour and nothing else: its
+// side. Returns 1, or fail's 0 for another count of words or a word that
+// names no colour.
+int colour_argument(const command_line &line, int *side);
+
+// A number of digits only, without sign, of at most most_digits digits
+// (leading zeros count). Returns 1 with the number; 0 for anything else,
+// leaving it untouched.
+int digits_number(const char *text, int most_digits, int *value);
+
 #endif

@@ -53,20 +53,8 @@ void record_swap(int side, const seat_memory &before) {
     forget_position();  // nothing kept holds the swapped position
 }
 
-// A number of digits only, without sign, at most two digits: board sizes.
-int small_number(const char *text, int *value) {
-    int number = 0;
-    int count = 0;
-    for (const char *p = text; *p != '\0'; p++) {
-        if (*p < '0' || *p > '9' || ++count > 2)
-            return 0;
-        number = number * 10 + (*p - '0');
-    }
-    if (count == 0)
-        return 0;
-    *value = number;
-    return 1;
-}
+// A board size's number: digits only, at most two.
+int small_number(const char *text, int *value) { return digits_number(text, 2, value); }
 
 // The other side's last stone, as the turn loop hands it to a seat.
 void last_stone_of(int side, int *col, int *row) {
@@ -79,6 +67,12 @@ void last_stone_of(int side, int *col, int *row) {
             return;
         }
     }
+}
+
+// The column letters of a board of size n, a blank between two.
+void reply_column_letters(int n) {
+    for (int x = 1; x <= n; x++)
+        reply(x == 1 ? "%c" : " %c", 'a' + x - 1);
 }
 
 }  // namespace
@@ -149,11 +143,9 @@ int do_play(const command_line &line) {
 }
 
 int do_genmove(const command_line &line) {
-    if (!arguments_are(line, 1))
-        return fail("wrong number of arguments");
-    const int side = parse_colour(line.words[1]);
-    if (side == 0)
-        return fail("invalid color");
+    int side = 0;
+    if (!colour_argument(line, &side))
+        return 0;
     // Also when the board is full: a full board always holds a winner. The
     // side that lost resigns, as controllers expect of it.
     const int won = game_winner();
@@ -228,8 +220,7 @@ int do_showboard(const command_line &line) {
         return fail("wrong number of arguments");
     const int n = board_size;
     reply("\n   ");
-    for (int x = 1; x <= n; x++)
-        reply(x == 1 ? "%c" : " %c", 'a' + x - 1);
+    reply_column_letters(n);
     for (int y = 1; y <= n; y++) {
         reply("\n%*s%2d", y - 1, "", y);
         for (int x = 1; x <= n; x++) {
@@ -242,8 +233,7 @@ int do_showboard(const command_line &line) {
         reply(" %d", y);
     }
     reply("\n%*s", n + 2, "");
-    for (int x = 1; x <= n; x++)
-        reply(x == 1 ? "%c" : " %c", 'a' + x - 1);
+    reply_column_letters(n);
     return 1;
 }
 
