@@ -39,6 +39,64 @@ void reply_list(const char *format, std::va_list arguments) {
 
 bool is_blank(char ch) { return ch == ' '; }
 
+// Cleans a line of length bytes into text: control characters out, tabs as
+// blanks, the comment cut off. Returns the bytes kept, ended by a zero byte.
+int clean_line(const char *bytes, int length, char *text) {
+    int kept = 0;
+    for (int i = 0; i < length; i++) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '#')
+            break;
+        if (byte == '\t')
+            text[kept++] = ' ';
+        else if (byte >= 32 && byte != 127)
+            text[kept++] = static_cast<char>(byte);
+    }
+    text[kept] = '\0';
+    return kept;
+}
+
+// Splits the kept bytes of text into words, each ended by a zero byte in
+// place of its blank. Returns how many there are, all of them; the first
+// MAX_WORDS + 1 go into found.
+int split_words(char *text, int kept, const char **found) {
+    int words = 0;
+    for (int i = 0; i < kept;) {
+        while (i < kept && is_blank(text[i]))
+            text[i++] = '\0';
+        if (i == kept)
+            break;
+        if (words <= MAX_WORDS)
+            found[words] = text + i;
+        words++;
+        while (i < kept && !is_blank(text[i]))
+            i++;
+    }
+    return words;
+}
+
+// A first word of digits only is the id. Returns 1 with it in *id; 0 for a
+// word that is not digits only, -1 for more than ID_DIGITS digits after the
+// leading zeros, leaving *id untouched.
+int read_id(const char *first, int *id) {
+    int digits = 0;
+    while (first[digits] >= '0' && first[digits] <= '9')
+        digits++;
+    if (first[digits] != '\0')
+        return 0;
+    int significant = 0;
+    int number = 0;
+    for (int i = 0; i < digits; i++) {
+        if (significant > 0 || first[i] != '0')
+            significant++;
+        if (significant > ID_DIGITS)
+            return -1;
+        number = number * 10 + (first[i] - '0');
+    }
+    *id = number;
+    return 1;
+}
+
 // The protocol's own commands.
 
 int do_protocol_version(const command_line &line) {
@@ -189,55 +247,16 @@ int parse_command_line(const char *bytes, int length, command_line *line) {
     line->word_count = 0;
     if (length > COMMAND_LINE_SIZE)
         length = COMMAND_LINE_SIZE;
-    // Clean: control characters out, tabs as blanks, the comment cut off.
-    int kept = 0;
-    for (int i = 0; i < length; i++) {
-        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '#')
-            break;
-        if (byte == '\t')
-            line->text[kept++] = ' ';
-        else if (byte >= 32 && byte != 127)
-            line->text[kept++] = static_cast<char>(byte);
-    }
-    line->text[kept] = '\0';
-    // Split into words, each ended by a zero byte in place of its blank; one
-    // more than MAX_WORDS is kept, for the id.
+    const int kept = clean_line(bytes, length, line->text);
+    // One more than MAX_WORDS is kept, for the id.
     const char *found[MAX_WORDS + 1];
-    int words = 0;
-    for (int i = 0; i < kept;) {
-        while (i < kept && is_blank(line->text[i]))
-            line->text[i++] = '\0';
-        if (i == kept)
-            break;
-        if (words <= MAX_WORDS)
-            found[words] = line->text + i;
-        words++;
-        while (i < kept && !is_blank(line->text[i]))
-            i++;
-    }
+    const int words = split_words(line->text, kept, found);
     if (words == 0)
         return line->kind;
-    // A first word of digits only is the id.
-    int first_word = 0;
-    const char *first = found[0];
-    int digits = 0;
-    while (first[digits] >= '0' && first[digits] <= '9')
-        digits++;
-    if (first[digits] == '\0') {
-        int significant = 0;
-        int id = 0;
-        for (int i = 0; i < digits; i++) {
-            if (significant > 0 || first[i] != '0')
-                significant++;
-            if (significant > ID_DIGITS) {
-                line->kind = LINE_BAD_ID;
-                return line->kind;
-            }
-            id = id * 10 + (first[i] - '0');
-        }
-        line->id = id;
-        first_word = 1;
+    const int first_word = read_id(found[0], &line->id);
+    if (first_word < 0) {
+        line->kind = LINE_BAD_ID;
+        return line->kind;
     }
     line->word_count = words - first_word;
     for (int i = 0; i < line->word_count && i < MAX_WORDS; i++)

@@ -69,6 +69,32 @@ void last_stone_of(int side, int *col, int *row) {
     }
 }
 
+// The player's move for side, asked as the turn loop asks a seat: with
+// before, side's state, swapped in and side's state kept after it; timed by
+// the controller's clock when it has one; shown on the live display and
+// interruptible while it searches. Returns whether it placed a stone (at
+// last_col, last_row).
+int player_move(int side, const seat_memory &before) {
+    if (engine_player->restore != nullptr)
+        engine_player->restore(&before, side);
+    int previous_col = 0;
+    int previous_row = 0;
+    last_stone_of(opponent_of(side), &previous_col, &previous_row);
+    falcon_config.time_ms_override = clock_budget_ms(side);
+    // Only falcon searches: the other players answer at once.
+    const int searches = engine_player->searches;
+    falcon_config.display = live_display_for(side);
+    if (searches)
+        interruptible_begin();
+    const int placed = engine_player->move(side, previous_col, previous_row);
+    if (searches)
+        interruptible_end();
+    falcon_config.display = nullptr;
+    falcon_config.time_ms_override = 0;
+    keep_side_memory(engine_player, side);
+    return placed;
+}
+
 // The column letters of a board of size n, a blank between two.
 void reply_column_letters(int n) {
     for (int x = 1; x <= n; x++)
@@ -158,24 +184,7 @@ int do_genmove(const command_line &line) {
     // A player that can want to swap may (falcon); the others never do.
     const int may_swap = engine_player->wants_swap != nullptr && swap_available(side);
     const seat_memory before = side_memory_of(side);
-    if (engine_player->restore != nullptr)
-        engine_player->restore(&before, side);
-    int previous_col = 0;
-    int previous_row = 0;
-    last_stone_of(opponent_of(side), &previous_col, &previous_row);
-    falcon_config.time_ms_override = clock_budget_ms(side);
-    // Only falcon searches: the other players answer at once.
-    const int searches = engine_player->searches;
-    falcon_config.display = live_display_for(side);
-    if (searches)
-        interruptible_begin();
-    const int placed = engine_player->move(side, previous_col, previous_row);
-    if (searches)
-        interruptible_end();
-    falcon_config.display = nullptr;
-    falcon_config.time_ms_override = 0;
-    keep_side_memory(engine_player, side);
-    if (!placed) {
+    if (!player_move(side, before)) {
         reply("resign");
         return 1;
     }
