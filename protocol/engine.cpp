@@ -202,6 +202,8 @@ const char *framed(int success, int id) {
 
 }  // namespace
 
+// What every handler shares (engine_commands.h).
+
 void reply(const char *format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
@@ -240,6 +242,8 @@ int digits_number(const char *text, int most_digits, int *value) {
     *value = number;
     return 1;
 }
+
+// The engine protocol (engine.h).
 
 int parse_command_line(const char *bytes, int length, command_line *line) {
     line->kind = LINE_EMPTY;

@@ -1,9 +1,9 @@
 // What every command handler of the engine protocol shares, inside
 // protocol/: the result of the command being answered, which a handler
-// writes with reply or gives up with fail, and the checks of its arguments.
-// engine.cpp owns the result and frames it; each handler reads its own
-// arguments, writes its result and returns 1, or returns fail(message)
-// having changed nothing.
+// writes with reply or gives up with fail, and the readers of arguments that
+// several commands take. engine.cpp defines them, owns the result and frames
+// it. Each handler reads its own arguments, writes its result and returns 1,
+// or returns fail(message) having changed nothing.
 #ifndef HEXGAME_PROTOCOL_ENGINE_COMMANDS_H
 #define HEXGAME_PROTOCOL_ENGINE_COMMANDS_H
 

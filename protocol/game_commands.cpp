@@ -69,11 +69,11 @@ void last_stone_of(int side, int *col, int *row) {
     }
 }
 
-// The player's move for side, asked as the turn loop asks a seat: with
-// before, side's state, swapped in and side's state kept after it; timed by
-// the controller's clock when it has one; shown on the live display and
-// interruptible while it searches. Returns whether it placed a stone (at
-// last_col, last_row).
+// The player's move for side, asked as the turn loop asks a seat: side's
+// state (before) swapped in first and the player's state kept as side's
+// after; timed by the controller's clock when it has one; shown on the live
+// display and interruptible while it searches. Returns whether it placed a
+// stone (at last_col, last_row).
 int player_move(int side, const seat_memory &before) {
     if (engine_player->restore != nullptr)
         engine_player->restore(&before, side);
@@ -110,8 +110,8 @@ void start_engine_game() {
     new_game(ENGINE_START_SIZE);
 }
 
-// Both cannot: a chain joining one pair of edges cuts every chain between
-// the other two.
+// Only one side can have joined its edges: a chain joining one pair of edges
+// cuts every chain between the other two.
 int game_winner() {
     if (detect_connection(BLACK_SIDE, board_size))
         return BLACK_SIDE;
