@@ -1,0 +1,33 @@
+// The analysis commands (analysis_commands.cpp): what falcon sees in the
+// game's position, for a graphical board's menu (hexgui-analyze_commands
+// lists them): the moves of a search with their win rates or visits
+// (falcon-candidates, falcon-visits), its principal variation
+// (falcon-variation), the fill-in (falcon-inferior), a side's connection
+// (falcon-vc) and where it must play (falcon-must-play), and the winner a
+// search proves (dfpn-solve-state, gogui-gfx-analyze). Also the live
+// display: HexGui's search paragraphs, written while any command searches.
+#ifndef HEXGAME_PROTOCOL_ANALYSIS_COMMANDS_H
+#define HEXGAME_PROTOCOL_ANALYSIS_COMMANDS_H
+
+#include "falcon/settings.h"
+#include "protocol/engine.h"
+
+// The live display of a search for side to move, as falcon's display hook:
+// it writes HexGui's paragraphs while param's live_display is on, nothing
+// while it is off.
+search_display live_display_for(int side);
+
+// Drops the last solve's finding: what a session starts with.
+void forget_last_solve();
+
+int do_analyze_commands(const command_line &line);
+int do_candidates(const command_line &line);
+int do_visits(const command_line &line);
+int do_variation(const command_line &line);
+int do_inferior(const command_line &line);
+int do_vc(const command_line &line);
+int do_must_play(const command_line &line);
+int do_solve(const command_line &line);
+int do_solve_text(const command_line &line);
+
+#endif
