@@ -154,3 +154,46 @@ def samples(games):
             board[cell // n, cell % n] = to_move
             to_move = 3 - to_move
     return out
+
+
+def load_exported(path="falcon/network_weights.cpp"):
+    """A network with the weights of an exported file (train/export.py's
+    falcon/network_weights.cpp), exactly: the committed weights are all a
+    later round or a benchmark needs."""
+    import re
+    with open(path) as f:
+        text = f.read()
+    body = text[text.index("{") + 1:text.rindex("}")]
+    values = [float.fromhex(v[:-1]) if v.startswith(("0x", "-0x")) else float(v[:-1])
+              for v in re.findall(r"-?0x[0-9a-f.]+p[-+]?\d+f|-?\d+\.\d+f", body)]
+    net = HexNet()
+    flat = torch.tensor(values, dtype=torch.float32)
+    k = 0
+
+    def take(count):
+        nonlocal k
+        out = flat[k:k + count]
+        k += count
+        return out
+
+    def conv(layer):
+        cin, cout = layer.weight.shape[1], layer.weight.shape[0]
+        w = torch.zeros_like(layer.weight)
+        for dr, dc in TAPS:
+            w[:, :, dr + 1, dc + 1] = take(cin * cout).reshape(cin, cout).T
+        layer.weight.data.copy_(w)
+        layer.bias.data.copy_(take(cout))
+
+    conv(net.input)
+    for layer in net.convs:
+        conv(layer)
+    net.policy.weight.data.copy_(take(WIDTH).reshape(1, WIDTH, 1, 1))
+    net.policy.bias.data.copy_(take(1))
+    net.hidden.weight.data.copy_(take(WIDTH * VALUE_HIDDEN).reshape(WIDTH, VALUE_HIDDEN).T)
+    net.hidden.bias.data.copy_(take(VALUE_HIDDEN))
+    net.value.weight.data.copy_(take(VALUE_HIDDEN).reshape(1, VALUE_HIDDEN))
+    net.value.bias.data.copy_(take(1))
+    if k != len(values):
+        raise ValueError("%s holds %d weights, the network %d" % (path, len(values), k))
+    net.eval()
+    return net
