@@ -106,6 +106,9 @@ def main():
                     m = len(v[k:k + 512])
                     total = [total[0] + pl.item() * m, total[1] + vl.item() * m, total[2] + top.item() * m]
                     count += m
+        if count == 0:
+            print("epoch %d  %.0f s  (no game held out)" % (epoch + 1, time.time() - start), flush=True)
+            continue
         print("epoch %d  %.0f s  held out: policy %.3f  value %.3f  top move %.1f %%" %
               (epoch + 1, time.time() - start, total[0] / count, total[1] / count, 100 * total[2] / count),
               flush=True)
