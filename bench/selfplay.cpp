@@ -113,11 +113,11 @@ int main(int argc, char **argv) {
     long jobs = 1;
     long job = 0;
     const char *path = nullptr;
-    for (int i = 1; i < argc; i++) {
+    if (argc % 2 == 0)
+        return usage();  // every option has its value
+    for (int i = 1; i + 1 < argc; i += 2) {
         const char *a = argv[i];
-        const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (v == nullptr)
-            return usage();
+        const char *v = argv[i + 1];
         if (std::strcmp(a, "--games") == 0)
             games = std::atol(v);
         else if (std::strcmp(a, "--playouts") == 0)
@@ -143,7 +143,6 @@ int main(int argc, char **argv) {
         } else {
             return usage();
         }
-        i++;
     }
     if (size_count == 0)
         sizes[size_count++] = 11;
