@@ -48,6 +48,7 @@ struct search_settings {
     int expansion_step = 48;
     int slow_growth = 1;               // the expansion slows as the tree's slice fills
     int arena_limit = ARENA_NODES;     // nodes the search may use, at most ARENA_NODES
+    int use_network = 0;               // the network's priors for new children (falcon/network.h); not used yet
 };
 
 // A search under way shown to someone: the playouts so far, the best cell so
