@@ -732,7 +732,6 @@ root_summary sum_roots(const int *roots, int count) {
 
 search_result run_search(const search_settings *settings, const fast_board *b, int to_move, int last_stone,
                          const search_limits &limits) {
-    active = *settings;
     const double start = monotonic_ms();
     search_result result{};
     int threads = limits.threads < 1 ? 1 : limits.threads > MAX_THREADS ? MAX_THREADS : limits.threads;
@@ -740,9 +739,11 @@ search_result run_search(const search_settings *settings, const fast_board *b, i
         threads = 1;  // no locks for workers: the calling thread searches alone
 
     // Workers of the last search may still be finishing a playout that the
-    // clock cut off: the tree is theirs until they are done.
+    // clock cut off: the tree, and the settings their playout reads, are
+    // theirs until they are done.
     if (threads_started > 0)
         wait_for_workers();
+    active = *settings;
     if (threads > 1)
         threads = start_workers(threads);
     std::memcpy(&root_board, b, sizeof root_board);
