@@ -334,8 +334,8 @@ bool best_is_settled(double remaining) {
 
 // The threads the search gets: the limits' count within 1..MAX_THREADS, one
 // without locks, and no more than can be started. The last search's workers
-// may still be finishing a playout that the clock cut off: the trees are
-// theirs until they are done.
+// may still be finishing a playout that the clock cut off: the trees, and
+// the settings their playout reads, are theirs until they are done.
 int ready_threads(int wanted) {
     int threads = wanted < 1 ? 1 : wanted > MAX_THREADS ? MAX_THREADS : wanted;
     if (!threads_ready())
@@ -532,10 +532,12 @@ void take_result(search_result *result, double start, long time_ms) {
 
 search_result run_search(const search_settings *settings, const fast_board *b, int to_move, int last_stone,
                          const search_limits &limits) {
-    active_settings = *settings;
     const double start = monotonic_ms();
     search_result result{};
     int threads = ready_threads(limits.threads);
+    // Only now that the last search's workers are done: a late playout of
+    // theirs still read the settings.
+    active_settings = *settings;
     set_root(b, to_move, last_stone);
     result.cell = -1;
     if (root_empties.count == 0) {

@@ -303,16 +303,38 @@ std::vector<side_position> random_positions(int n, int least_stones, int wanted,
     return found;
 }
 
+// The search's move on position p for to_move with a playout budget of its
+// own, shared by `threads` trees, one per thread: the cell (row * n +
+// column, 0-based), -1 for none. The budget makes it the same search on a
+// slow machine as on a fast one.
+int budget_cell(const solver_position &p, int to_move, long playouts, int threads, unsigned seed = 7) {
+    set_game_board(p);
+    fast_board b;
+    fast_copy_game(&b);
+    reset_search();
+    search_limits limits{};
+    limits.playouts = playouts;
+    limits.threads = threads;
+    limits.seed = seed;
+    const search_result r = run_search(&falcon_config.search, &b, to_move, -1, limits);
+    if (r.cell < 0)
+        return -1;
+    return (fast_row(&b, r.cell) - 1) * p.n + (fast_col(&b, r.cell) - 1);
+}
+
 // Checks falcon's move in every position the side to move can win: the move
-// keeps the win. Returns the positions checked.
-int check_keeps_win(const std::vector<side_position> &positions, int level, int threads = 1) {
+// keeps the win. The move is the player's at a level, or, with a playout
+// budget, the search's on that budget (the level then unused). Returns the
+// positions checked.
+int check_keeps_win(const std::vector<side_position> &positions, int level, int threads = 1, long playouts = 0) {
     int checked = 0;
     for (const side_position &sp : positions) {
         if (!solver_side_wins(sp.p, sp.to_move))
             continue;
         checked++;
         const std::vector<int> good = solver_winning_moves(sp.p, sp.to_move);
-        const int cell = falcon_cell(sp.p, sp.to_move, level, 7, threads);
+        const int cell = playouts > 0 ? budget_cell(sp.p, sp.to_move, playouts, threads)
+                                      : falcon_cell(sp.p, sp.to_move, level, 7, threads);
         if (std::find(good.begin(), good.end(), cell) == good.end()) {
             std::string rows;
             for (int i = 0; i < sp.p.n * sp.p.n; i++)
@@ -333,11 +355,12 @@ TEST_F(FalconTest, KeepsTheWinInRandomWonPositionsOf4x4) {
     EXPECT_GT(checked, 15);
 }
 
-// The top level on the clock with three trees, one per thread: a move proven
+// Three trees, one per thread, sharing one playout budget: a move proven
 // lost in any tree is never chosen, and a proof in any tree is played.
 TEST_F(FalconTest, KeepsTheWinWithATreePerThread) {
-    falcon_config.think_ms = 300;
-    const int checked = check_keeps_win(random_positions(4, 2, 30, 43), MAX_LEVEL, 3);
+    // On 50 playouts the search loses a win here, on 150 now and then; a
+    // budget of a hundred times 200 is a margin that needs no clock.
+    const int checked = check_keeps_win(random_positions(4, 2, 30, 43), 0, 3, 20000);
     EXPECT_GT(checked, 8);
     EXPECT_EQ(search_tree_count(), 3);
 }

@@ -109,9 +109,16 @@ def last_screen_line(out):
     return "".join(cells).strip()
 
 
+# A thinking line as a narrow terminal may get it: whole, cut at a blank
+# after its label, or without its label where the rest fits (which depends
+# on how many digits the playouts have reached, so on the machine's speed).
+CUT_THINKING = re.compile(re.escape(b"\r") + b"(?:" + re.escape("思考中：".encode("utf-8")) + b")?" +
+                          re.escape("プレイアウト ".encode("utf-8")))
+
+
 def thinking_lines(out):
     """Each thinking line as written: from its start to the next CR."""
-    return [out[m.start():].split(b"\r")[0] for m in re.finditer(re.escape(THINKING), out)]
+    return [out[m.start() + 1:].split(b"\r")[0] for m in CUT_THINKING.finditer(out)]
 
 
 def on_terminal():

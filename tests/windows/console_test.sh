@@ -39,11 +39,13 @@ tmux_setup "$work" wine
 kind=wide
 term() { tmux_on "$kind" "$@"; }
 
-# The game's folder as cmd names it: Wine's drive Z: is the root. cmd starts
-# there, so its prompt is that folder and ">".
+# cmd starts in the game's folder. Its prompt is set (prompt, "$G" is ">")
+# to a text of its own instead of that folder: a build folder's long path
+# would wrap the prompt, and the command after it, at the console's width.
 game_dir=$(cd "$(dirname "$game")" && pwd)
 game_name=$(basename "$game")
-cmd_prompt="Z:${game_dir//\//\\}>"
+cmd_prompt="hexgame>"
+cmd_start=(env -u LOCPATH LC_ALL=C.UTF-8 TERM=xterm "$wine" cmd /k 'prompt hexgame$G')
 
 session=console
 
@@ -138,7 +140,7 @@ console_games() {
     prompts_seen=0
     games=()
     term new-session -d -s "$session" -x 120 -y 60 -c "$game_dir" \
-        "$(printf '%q ' env -u LOCPATH LC_ALL=C.UTF-8 TERM=xterm "$wine" cmd); exec sleep 600"
+        "$(printf '%q ' "${cmd_start[@]}"); exec sleep 600"
     if ! wait_cmd_prompt; then
         fail "$kind: Wine's console did not start; the pane:"
         screen
@@ -213,7 +215,7 @@ thin_console() {
     session=thin
     prompts_seen=0
     term new-session -d -s "$session" -x 40 -y 50 -c "$game_dir" \
-        "$(printf '%q ' env -u LOCPATH LC_ALL=C.UTF-8 TERM=xterm "$wine" cmd); exec sleep 600"
+        "$(printf '%q ' "${cmd_start[@]}"); exec sleep 600"
     if ! wait_cmd_prompt; then
         fail "thin: Wine's console did not start; the pane:"
         screen

@@ -38,8 +38,9 @@ wine wineboot --init </dev/null >/dev/null 2>&1
 echo "wine prefix ready in $(( $(date +%s) - started )) s"
 
 cmake -S "$source_dir" -B "$build_dir" --toolchain "$source_dir/cmake/mingw-w64-x86_64.cmake" "$@"
-cmake --build "$build_dir" -j2
-ctest --test-dir "$build_dir" --output-on-failure -j2
+# As many jobs as CTEST_PARALLEL_LEVEL asks for (.ci/run: the cores), else 2.
+cmake --build "$build_dir" -j"${CTEST_PARALLEL_LEVEL:-2}"
+ctest --test-dir "$build_dir" --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-2}"
 
 # The zip a Windows user unpacks: the game and README.txt in one folder. The
 # unpacked game plays a whole transcript under Wine, byte for byte.
