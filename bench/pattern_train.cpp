@@ -206,6 +206,27 @@ int main(int argc, char **argv) {
                      judged_name, j.mean_log_likelihood, 100.0 * j.top_share);
     }
     const std::vector<double> &pattern = w[0];
+    // The table this program was built with, judged on the same moves (on
+    // the standard error only: the table written must not depend on it).
+    {
+        pattern_fit::weights linked = w;
+        for (std::size_t d = 0; d < class_of_dense.size(); d++) {
+            const pattern_weight_entry *end = pattern_weight_table + pattern_weight_count;
+            const pattern_weight_entry *e = std::lower_bound(
+                pattern_weight_table, end, class_of_dense[d],
+                [](const pattern_weight_entry &x, int cls) { return x.code < cls; });
+            linked[0][d] = e != end && e->code == class_of_dense[d] ? e->weight : 1.0;
+        }
+        for (int i = 0; i < PATTERN_NEAR_KINDS; i++) {
+            linked[1][static_cast<std::size_t>(i)] = pattern_near_weight[i];
+            linked[2][static_cast<std::size_t>(i)] = pattern_own_near_weight[i];
+        }
+        for (int i = 0; i < PATTERN_EDGE_KINDS; i++)
+            linked[3][static_cast<std::size_t>(i)] = pattern_edge_weight[i];
+        const pattern_fit::judgement old = pattern_fit::judge(linked, judged);
+        std::fprintf(stderr, "the table built in (%s): mean log-likelihood %.4f, top-weighted move played %.1f %%\n",
+                     judged_name, old.mean_log_likelihood, 100.0 * old.top_share);
+    }
 
     std::vector<int> seen(class_of_dense.size(), 0);
     for (const candidate &k : fitted.candidates)
