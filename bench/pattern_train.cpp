@@ -1,7 +1,8 @@
 // Learns falcon's pattern weights (falcon/patterns.h) from games:
 // every move of every game but its first (the opening, which a match
 // schedules) is one choice among the empty cells of its position, and a
-// generalized Bradley-Terry model is fitted by minorization-maximization:
+// generalized Bradley-Terry model is fitted by minorization-maximization
+// (bench/pattern_fit.h):
 // each candidate's strength is the weight of its pattern class times the
 // weights of where it lies from the opponent's last stone and from its own,
 // and of how far it lies from the edges. Not a test and not
@@ -19,7 +20,9 @@
 // --decided reads a game only up to the first position that falcon's
 // analysis (falcon/knowledge.h) proves won or lost for the side to
 // move: past it every move wins, or every move loses, and the engines'
-// choices there say little about good shape.
+// choices there say little about good shape. The table's header names the
+// command, each LOG with its SHA-256, the counts and the held-out fit
+// (bench/rebuild_patterns.sh, tests/pattern_inputs_check.py).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -30,6 +33,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/pattern_fit.h"
+#include "bench/sha256.h"
 #include "falcon/board.h"
 #include "falcon/knowledge.h"
 #include "falcon/patterns.h"
@@ -37,24 +42,12 @@
 
 namespace {
 
-// A candidate move: its feature in each group, an index into that group's
-// weights. Group 0 is the pattern class (a dense index), then where the
-// cell lies from the other side's last stone, from the side's own last
-// stone, and how far it lies from the side's edges and the other side's.
-constexpr int GROUPS = 4;
-struct candidate {
-    int feature[GROUPS];
-};
+using pattern_fit::candidate;
+using pattern_fit::choice;
+using pattern_fit::GROUPS;
 
-struct choice {
-    std::size_t first;  // candidates[first .. first + count)
-    int count;
-    int chosen;  // offset of the move played
-};
-
-std::vector<candidate> candidates;
-std::vector<choice> choices;
-std::vector<choice> held_out;  // choices of the games kept out of the fit, to judge it
+pattern_fit::choice_set fitted;
+pattern_fit::choice_set held_out;  // the games kept out of the fit, to judge it
 std::unordered_map<int, int> dense_of_class;
 int until_decided = 0;      // --decided
 knowledge_state knowledge;  // large: one for the program
@@ -101,7 +94,7 @@ int size_of(const std::vector<std::string> &moves) {
     return n;
 }
 
-void add_game(const std::vector<std::string> &moves, int n, std::vector<choice> &into) {
+void add_game(const std::vector<std::string> &moves, int n, pattern_fit::choice_set &into) {
     if (n < 3 || n > MAX_SIZE)
         return;
     static fast_board b;
@@ -124,7 +117,7 @@ void add_game(const std::vector<std::string> &moves, int n, std::vector<choice> 
                 return;
         }
         if (m > 0) {
-            choice c{candidates.size(), 0, -1};
+            choice c{into.candidates.size(), 0, -1};
             for (int r = 1; r <= n; r++)
                 for (int k = 1; k <= n; k++) {
                     const int cell = fast_cell(&b, k, r);
@@ -132,91 +125,16 @@ void add_game(const std::vector<std::string> &moves, int n, std::vector<choice> 
                         continue;
                     if (cell == played)
                         c.chosen = c.count;
-                    candidates.push_back(candidate{{dense(pattern_code(&b, cell, side)), pattern_near(&b, cell, last),
+                    into.candidates.push_back(candidate{{dense(pattern_code(&b, cell, side)), pattern_near(&b, cell, last),
                                                     pattern_near(&b, cell, own_last), pattern_edge(&b, cell, side)}});
                     c.count++;
                 }
-            into.push_back(c);
+            into.choices.push_back(c);
         }
         b.cell[played] = static_cast<unsigned char>(side);
         own_last = last;  // the next side's own last stone
         last = played;
         side = 3 - side;
-    }
-}
-
-// The strength of a candidate: the product of its features' weights.
-double strength(const std::vector<std::vector<double>> &w, const candidate &k) {
-    double s = 1;
-    for (int g = 0; g < GROUPS; g++)
-        s *= w[static_cast<std::size_t>(g)][static_cast<std::size_t>(k.feature[g])];
-    return s;
-}
-
-// Minorization-maximization (Hunter 2004, as Coulom applied it to move
-// patterns): each group's weights in turn, each weight its wins over the
-// sum, over the choices it took part in, of its team-mates' strength over
-// the choice's total. A prior of one win and one loss against a weight of 1
-// keeps features seen rarely near 1. The groups after the first are scaled
-// so that their first feature weighs 1 (a choice's shares do not change).
-void fit(std::vector<std::vector<double>> &w, int iterations) {
-    std::vector<std::vector<double>> wins(GROUPS);
-    for (int g = 0; g < GROUPS; g++)
-        wins[static_cast<std::size_t>(g)].assign(w[static_cast<std::size_t>(g)].size(), 1.0);  // the prior's win
-    for (const choice &c : choices) {
-        const candidate &k = candidates[c.first + static_cast<std::size_t>(c.chosen)];
-        for (int g = 0; g < GROUPS; g++)
-            wins[static_cast<std::size_t>(g)][static_cast<std::size_t>(k.feature[g])] += 1;
-    }
-    for (int it = 0; it < iterations; it++) {
-        for (int g = 0; g < GROUPS; g++) {
-            std::vector<double> &weights = w[static_cast<std::size_t>(g)];
-            std::vector<double> sums(weights.size());
-            for (std::size_t i = 0; i < weights.size(); i++)
-                sums[i] = 2.0 / (weights[i] + 1.0);  // the prior's two games
-            for (const choice &c : choices) {
-                double total = 0;
-                for (int i = 0; i < c.count; i++)
-                    total += strength(w, candidates[c.first + static_cast<std::size_t>(i)]);
-                for (int i = 0; i < c.count; i++) {
-                    const candidate &k = candidates[c.first + static_cast<std::size_t>(i)];
-                    const std::size_t f = static_cast<std::size_t>(k.feature[g]);
-                    sums[f] += strength(w, k) / weights[f] / total;
-                }
-            }
-            for (std::size_t i = 0; i < weights.size(); i++)
-                weights[i] = wins[static_cast<std::size_t>(g)][i] / sums[i];
-            if (g > 0) {
-                const double base = weights[0];
-                for (double &x : weights)
-                    x /= base;
-            }
-        }
-        const std::vector<choice> &judged = held_out.empty() ? choices : held_out;
-        // How well the weights predict the moves (of the games held out, if
-        // any): the mean log-likelihood of the moves played and how often the
-        // move played had the top weight.
-        double log_likelihood = 0;
-        int top = 0;
-        for (const choice &c : judged) {
-            double total = 0;
-            double best = -1;
-            double chosen = 0;
-            for (int i = 0; i < c.count; i++) {
-                const double s = strength(w, candidates[c.first + static_cast<std::size_t>(i)]);
-                total += s;
-                if (s > best)
-                    best = s;
-                if (i == c.chosen)
-                    chosen = s;
-            }
-            log_likelihood += std::log(chosen / total);
-            top += chosen >= best;
-        }
-        std::fprintf(stderr, "iteration %d (%s): mean log-likelihood %.4f, top-weighted move played %.1f %%\n",
-                     it + 1, held_out.empty() ? "fitted games" : "held-out games",
-                     log_likelihood / static_cast<double>(judged.size()),
-                     100.0 * top / static_cast<double>(judged.size()));
     }
 }
 
@@ -250,34 +168,68 @@ int main(int argc, char **argv) {
         return 2;
     }
     int games = 0;
+    std::vector<std::string> hashes;
     for (const char *path : logs) {
-        FILE *f = std::fopen(path, "r");
+        std::string hex;
+        FILE *f = sha256_file(path, &hex) ? std::fopen(path, "r") : nullptr;
         if (f == nullptr) {
             std::fprintf(stderr, "pattern_train: cannot read %s\n", path);
             return 2;
         }
+        hashes.push_back(hex);
         static char line[1 << 16];
         while (std::fgets(line, sizeof line, f) != nullptr) {
             const std::vector<std::string> moves = moves_of(line);
             if (moves.empty())
                 continue;
             const bool judge = hold > 0 && games % hold == hold - 1;
-            add_game(moves, size > 0 ? size : size_of(moves), judge ? held_out : choices);
+            add_game(moves, size > 0 ? size : size_of(moves), judge ? held_out : fitted);
             games++;
         }
         std::fclose(f);
     }
-    std::fprintf(stderr, "%d games, %zu choices, %zu candidates, %zu pattern classes\n", games, choices.size(),
-                 candidates.size(), class_of_dense.size());
-    std::vector<std::vector<double>> w = {std::vector<double>(class_of_dense.size(), 1.0),
-                                          std::vector<double>(PATTERN_NEAR_KINDS, 1.0),
-                                          std::vector<double>(PATTERN_NEAR_KINDS, 1.0),
-                                          std::vector<double>(PATTERN_EDGE_KINDS, 1.0)};
-    fit(w, iterations);
+    const int held_games = hold > 0 ? games / hold : 0;
+    std::fprintf(stderr, "%d games, %zu choices, %zu candidates, %zu pattern classes\n", games,
+                 fitted.choices.size(), fitted.candidates.size(), class_of_dense.size());
+    pattern_fit::weights w =
+        pattern_fit::uniform_weights({class_of_dense.size(), PATTERN_NEAR_KINDS, PATTERN_NEAR_KINDS, PATTERN_EDGE_KINDS});
+    // How well the weights predict the moves (of the games held out, if any):
+    // the mean log-likelihood of the moves played and how often the move
+    // played had the top weight.
+    const pattern_fit::choice_set &judged = held_out.choices.empty() ? fitted : held_out;
+    const char *judged_name = held_out.choices.empty() ? "fitted games" : "held-out games";
+    pattern_fit::judgement j{0, 0};
+    for (int it = 0; it < iterations; it++) {
+        pattern_fit::fit_round(w, fitted);
+        j = pattern_fit::judge(w, judged);
+        std::fprintf(stderr, "iteration %d (%s): mean log-likelihood %.4f, top-weighted move played %.1f %%\n", it + 1,
+                     judged_name, j.mean_log_likelihood, 100.0 * j.top_share);
+    }
     const std::vector<double> &pattern = w[0];
+    // The table this program was built with, judged on the same moves (on
+    // the standard error only: the table written must not depend on it).
+    {
+        pattern_fit::weights linked = w;
+        for (std::size_t d = 0; d < class_of_dense.size(); d++) {
+            const pattern_weight_entry *end = pattern_weight_table + pattern_weight_count;
+            const pattern_weight_entry *e = std::lower_bound(
+                pattern_weight_table, end, class_of_dense[d],
+                [](const pattern_weight_entry &x, int cls) { return x.code < cls; });
+            linked[0][d] = e != end && e->code == class_of_dense[d] ? e->weight : 1.0;
+        }
+        for (int i = 0; i < PATTERN_NEAR_KINDS; i++) {
+            linked[1][static_cast<std::size_t>(i)] = pattern_near_weight[i];
+            linked[2][static_cast<std::size_t>(i)] = pattern_own_near_weight[i];
+        }
+        for (int i = 0; i < PATTERN_EDGE_KINDS; i++)
+            linked[3][static_cast<std::size_t>(i)] = pattern_edge_weight[i];
+        const pattern_fit::judgement old = pattern_fit::judge(linked, judged);
+        std::fprintf(stderr, "the table built in (%s): mean log-likelihood %.4f, top-weighted move played %.1f %%\n",
+                     judged_name, old.mean_log_likelihood, 100.0 * old.top_share);
+    }
 
     std::vector<int> seen(class_of_dense.size(), 0);
-    for (const candidate &k : candidates)
+    for (const candidate &k : fitted.candidates)
         seen[static_cast<std::size_t>(k.feature[0])]++;
     std::vector<std::pair<int, double>> listed;
     for (std::size_t i = 0; i < class_of_dense.size(); i++)
@@ -290,9 +242,34 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "pattern_train: cannot write %s\n", out);
         return 2;
     }
-    std::fprintf(o, "// Generated by bench/pattern_train from %d games (%zu moves): the pattern\n", games,
-                 choices.size());
-    std::fprintf(o, "// classes met at least %d times as a candidate and their weights.\n", least);
+    // The header: what wrote the table, from what, and how well it predicts.
+    std::string command;
+    for (int i = 0; i < argc; i++)
+        command += (i == 0 ? "" : " ") + std::string(argv[i]);
+    std::fprintf(o, "// Generated: do not edit. The pattern weights of falcon/patterns.h, fitted\n");
+    std::fprintf(o, "// by bench/pattern_train (bench/pattern_fit.h) on falcon's own games. Written,\n");
+    std::fprintf(o, "// from the repository root, by\n");
+    std::fprintf(o, "//   %s\n", command.c_str());
+    std::fprintf(o, "// which bench/rebuild_patterns.sh builds and runs. Its inputs (SHA-256):\n");
+    for (std::size_t i = 0; i < logs.size(); i++)
+        std::fprintf(o, "//   %s  %s\n", hashes[i].c_str(), logs[i]);
+    if (hold > 0) {
+        std::fprintf(o, "// Games: %d, of them %d held out of the fit (with --hold-out %d: each game\n", games,
+                     held_games, hold);
+        std::fprintf(o, "// whose number, counting from 1 through the inputs in order, is a multiple\n");
+        std::fprintf(o, "// of %d).", hold);
+    } else {
+        std::fprintf(o, "// Games: %d, none held out of the fit.", games);
+    }
+    std::fprintf(o, " Moves: %zu fitted, %zu held out%s.\n", fitted.choices.size(), held_out.choices.size(),
+                 until_decided ? "\n// (each game read up to its first position proven won or lost)" : "");
+    std::fprintf(o, "// Pattern classes: %zu met, %zu listed below (met at least %d times as a\n", class_of_dense.size(),
+                 listed.size(), least);
+    std::fprintf(o, "// candidate in the fitted games; the rest weigh 1).\n");
+    std::fprintf(o, "// After %d rounds, on the moves of the %s: mean log-likelihood per\n", iterations, judged_name);
+    std::fprintf(o, "// move %.4f (a uniform choice among the empty cells: %.4f); the move played\n",
+                 j.mean_log_likelihood, pattern_fit::uniform_log_likelihood(judged));
+    std::fprintf(o, "// had the top weight in %.1f %% of them.\n", 100.0 * j.top_share);
     std::fprintf(o, "#include \"falcon/patterns.h\"\n\n");
     const char *group_names[GROUPS] = {nullptr, "pattern_near_weight[PATTERN_NEAR_KINDS]",
                                        "pattern_own_near_weight[PATTERN_NEAR_KINDS]",
