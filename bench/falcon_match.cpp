@@ -639,9 +639,11 @@ int run_solve(int argc, char **argv) {
             } else if (r.winner == 0) {
                 verdict = " unknown";
             }
-            std::printf("%-4s %-7s%-8s %10ld nodes %10.1f ms\n", name,
-                        r.winner == WHITE ? "white" : r.winner == BLACK ? "black" : "-",
-                        verdict, r.nodes, r.ms);
+            const solver_counters &k = state.counters;
+            std::printf("%-4s %-7s%-8s %10ld nodes %10.1f ms  (again %ld, vc %ld/%ld, must-play cut %ld, empty %ld, filled %ld)\n",
+                        name, r.winner == WHITE ? "white" : r.winner == BLACK ? "black" : "-", verdict, r.nodes,
+                        r.ms, k.revisits, k.vc_proofs, k.vc_disproofs, k.must_play_cuts, k.empty_must_play,
+                        k.filled);
         }
     std::printf("total: %d openings, %d solved, %d right, %d wrong; %ld nodes, %.1f s, %.0f nodes/s\n", openings,
                 solved, right, wrong, total_nodes, total_ms / 1000, total_ms > 0 ? total_nodes / (total_ms / 1000) : 0);

@@ -15,7 +15,8 @@ constexpr long CLOCK_EVERY = 256;  // nodes between looks at the clock
 std::uint32_t saturated(std::uint64_t x) { return x >= MOST_FINITE ? MOST_FINITE : static_cast<std::uint32_t>(x); }
 
 std::uint64_t key_of(const solver_state *s, const fast_board *b, int side) {
-    std::uint64_t key = side == 1 ? s->white_to_move : 0;
+    // The empty board's key is not 0, which marks a free slot.
+    std::uint64_t key = s->empty_board ^ (side == 1 ? s->white_to_move : 0);
     const int n = b->size;
     for (int row = 1; row <= n; row++)
         for (int col = 1; col <= n; col++) {
@@ -167,6 +168,8 @@ void mid(solver_state *s, int depth, int side, std::uint32_t th_pn, std::uint32_
     s->counters.nodes++;
     look_at_budget(s);
     const long start = s->counters.nodes;
+    if (lookup(s, f->key) != nullptr)
+        s->counters.revisits++;
     int best = -1;
     const int known = expand(s, f, side, &best);
     if (known != 0) {
@@ -306,6 +309,7 @@ void solver_init(solver_state *s, solver_entry *table, long entries, const solve
         for (int c = 0; c < FAST_CELLS; c++)
             s->zobrist[side][c] = rng_next(&rng);
     s->white_to_move = rng_next(&rng);
+    s->empty_board = rng_next(&rng);
     solver_clear(s);
 }
 

@@ -85,6 +85,7 @@ struct solver_counters {
     long must_play_cuts; // moves left out by the must-play region
     long empty_must_play;// nodes disproven by an empty must-play region
     long filled;         // cells filled in, summed over nodes
+    long revisits;       // nodes expanded again (the table held them already)
 };
 
 struct solver_state {
@@ -95,6 +96,7 @@ struct solver_state {
     void *order_context;
     std::uint64_t zobrist[2][FAST_CELLS];
     std::uint64_t white_to_move;  // xored in when side 1 is to move
+    std::uint64_t empty_board;    // the key of the empty board with side 2 to move
     resistance_result circuits[2];  // the default ordering's scratch
     vc_state vc;
     vc_result mine, theirs;
