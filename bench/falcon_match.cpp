@@ -40,7 +40,8 @@
 //       the search signature (bench/search_signature.h); with check, compared
 //       with the committed value.
 //   falcon_match solve [size=7] [nodes=0] [ms=0] [table=22] [clear=0] [known=FILE] [cells=a1,b2,..]
-//                      [vc=1] [mustplay=1] [fill=1] [captured=1] [ordering=1] [initial=1] [eps=0.25]
+//                      [vc=1] [mustplay=1] [fill=1] [captured=1] [ordering=1] [initial=1] [proofcut=1]
+//                      [eps=0.25]
 //       the solver (falcon/solver.h) on every first move of black (side 2,
 //       top to bottom; cells as the protocol names them), white to move:
 //       each answer against tests/data/openings-NxN.json where it has one
@@ -583,6 +584,7 @@ int run_solve(int argc, char **argv) {
     set.fill_captured = arg_int(argc, argv, "captured", 1);
     set.use_ordering = arg_int(argc, argv, "ordering", 1);
     set.use_initial = arg_int(argc, argv, "initial", 1);
+    set.use_proof_cut = arg_int(argc, argv, "proofcut", 1);
     std::string cells;
     std::string known_file = "tests/data/openings-" + std::to_string(n) + "x" + std::to_string(n) + ".json";
     for (int i = 2; i < argc; i++) {
@@ -607,9 +609,9 @@ int run_solve(int argc, char **argv) {
     static solver_state state;
     std::vector<solver_entry> table(static_cast<std::size_t>(set.table_entries));
     solver_init(&state, table.data(), static_cast<long>(table.size()), &set);
-    std::printf("solve %dx%d: table %ld entries, epsilon %.2f, vc %d mustplay %d fill %d captured %d ordering %d initial %d\n",
+    std::printf("solve %dx%d: table %ld entries, epsilon %.2f, vc %d mustplay %d fill %d captured %d ordering %d initial %d proofcut %d\n",
                 n, n, state.entries, set.epsilon, set.use_vc, set.use_must_play, set.use_fill, set.fill_captured,
-                set.use_ordering, set.use_initial);
+                set.use_ordering, set.use_initial, set.use_proof_cut);
     long total_nodes = 0;
     double total_ms = 0;
     int solved = 0, right = 0, wrong = 0, openings = 0;
@@ -640,10 +642,10 @@ int run_solve(int argc, char **argv) {
                 verdict = " unknown";
             }
             const solver_counters &k = state.counters;
-            std::printf("%-4s %-7s%-8s %10ld nodes %10.1f ms  (again %ld, vc %ld/%ld, must-play cut %ld, empty %ld, filled %ld)\n",
+            std::printf("%-4s %-7s%-8s %10ld nodes %10.1f ms  (again %ld, vc %ld/%ld, must-play cut %ld, empty %ld, filled %ld, proof cut %ld)\n",
                         name, r.winner == WHITE ? "white" : r.winner == BLACK ? "black" : "-", verdict, r.nodes,
                         r.ms, k.revisits, k.vc_proofs, k.vc_disproofs, k.must_play_cuts, k.empty_must_play,
-                        k.filled);
+                        k.filled, k.proof_cuts);
         }
     std::printf("total: %d openings, %d solved, %d right, %d wrong; %ld nodes, %.1f s, %.0f nodes/s\n", openings,
                 solved, right, wrong, total_nodes, total_ms / 1000, total_ms > 0 ? total_nodes / (total_ms / 1000) : 0);

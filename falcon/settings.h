@@ -64,6 +64,7 @@ struct solver_settings {
     int fill_captured = 1;          // captured pairs filled in too
     int use_ordering = 1;           // moves ordered by the resistance estimate (else by the centre)
     int use_initial = 1;            // children's first proof and disproof numbers from the estimate
+    int use_proof_cut = 1;          // a reply's winning connection refutes every move outside its carrier too
 };
 
 // A search under way shown to someone: the playouts so far, the best cell so

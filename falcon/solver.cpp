@@ -85,14 +85,21 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
     const int other = 3 - side;
     const fast_board *b = &f->board;
     *best = -1;
+    f->proof_valid = 0;
     const int wins = fast_winning_cells(b, side, s->cells);
     if (wins > 0) {
         *best = s->cells[0];
+        f->proof_valid = 1;
+        f->proof_move = *best;
+        std::memset(&f->proof, 0, sizeof f->proof);
+        vc_add(&f->proof, vc_bit_of(b, *best));
         return 1;
     }
     std::memcpy(&f->filled, b, sizeof *b);
+    int filled_now = 0;
     if (set->use_fill)
-        s->counters.filled += inferior_fill(&f->filled, set->fill_captured);
+        filled_now = inferior_fill(&f->filled, set->fill_captured);
+    s->counters.filled += filled_now;
     const fast_board *filled = &f->filled;
     if (fast_has_won(filled, side)) {
         *best = some_move(b, filled, side, nullptr);
@@ -105,6 +112,15 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
         if (s->mine.semi || s->mine.full) {
             s->counters.vc_proofs++;
             *best = s->mine.semi ? s->mine.key : some_move(b, filled, side, &s->mine.full_carrier);
+            // Without a cell filled in, the connection holds on the board
+            // as entered, and on any board with the same stones of side and
+            // the carrier empty.
+            if (filled_now == 0 && *best >= 0) {
+                f->proof_valid = 1;
+                f->proof_move = *best;
+                f->proof = s->mine.semi ? s->mine.semi_carrier : s->mine.full_carrier;
+                vc_add(&f->proof, vc_bit_of(b, *best));
+            }
             return 1;
         }
     }
@@ -158,6 +174,25 @@ void child_numbers(solver_state *s, const solver_frame *f, int side, int i, std:
     }
     *p = 1;
     *d = s->settings.use_initial ? f->cost[i] : 1;
+}
+
+// The reply of the child (the frame's move) won at once by a connection
+// of the other side whose carrier the move lies outside; every other move
+// outside that carrier leaves the connection whole (the moved stone gone
+// only helps the other side), so those children are won for the other side
+// too, by the same winning move: they go into the table as proven.
+void cut_by_proof(solver_state *s, const solver_frame *f, int side, int move, const solver_frame *child) {
+    for (int i = 0; i < f->count; i++) {
+        const int other = f->moves[i];
+        if (other == move || vc_has(&child->proof, vc_bit_of(&f->filled, other)))
+            continue;
+        const std::uint64_t key = key_after(s, f->filled_key, side, other);
+        const solver_entry *e = lookup(s, key);
+        if (e != nullptr && (e->pn == 0 || e->dn == 0))
+            continue;
+        store(s, key, 0, SOLVER_INFINITY, 1, child->proof_move);
+        s->counters.proof_cuts++;
+    }
 }
 
 // The multiple-iterative-deepening step of df-pn at depth: searches the
@@ -240,6 +275,8 @@ void mid(solver_state *s, int depth, int side, std::uint32_t th_pn, std::uint32_
         child->board.cell[move] = static_cast<unsigned char>(side);
         child->key = key_after(s, f->filled_key, side, move);
         mid(s, depth + 1, 3 - side, static_cast<std::uint32_t>(next_pn), static_cast<std::uint32_t>(next_dn));
+        if (s->settings.use_proof_cut && child->proof_valid)
+            cut_by_proof(s, f, side, move, child);
     }
     store(s, f->key, pn, dn, s->counters.nodes - start + 1, best);
 }

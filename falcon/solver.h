@@ -64,6 +64,12 @@ struct solver_frame {
     fast_board filled;  // with dead and captured cells filled in
     std::uint64_t key;         // of board with the side to move
     std::uint64_t filled_key;  // of filled with the side to move
+    // When the knowledge proved the node won on its board as entered (no
+    // cell filled in): the carrier of the win (its winning move included)
+    // and the winning move.
+    int proof_valid;
+    int proof_move;
+    vc_set proof;
     int count;
     int moves[SOLVER_MOST_MOVES];
     std::uint32_t cost[SOLVER_MOST_MOVES];
@@ -86,6 +92,7 @@ struct solver_counters {
     long empty_must_play;// nodes disproven by an empty must-play region
     long filled;         // cells filled in, summed over nodes
     long revisits;       // nodes expanded again (the table held them already)
+    long proof_cuts;     // moves refuted by another reply's winning connection
 };
 
 struct solver_state {

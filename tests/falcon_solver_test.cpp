@@ -48,19 +48,20 @@ std::string text_of(const solver_position &p) {
 
 struct variant {
     const char *name;
-    int vc, must_play, fill, captured, ordering, initial;
+    int vc, must_play, fill, captured, ordering, initial, proof_cut;
 };
 
 // Every piece of knowledge on (the defaults), each one off, and all off:
 // the bare search.
 const variant variants[] = {
-    {"all knowledge", 1, 1, 1, 1, 1, 1},
-    {"without connections", 0, 1, 1, 1, 1, 1},
-    {"without the must-play region", 1, 0, 1, 1, 1, 1},
-    {"without the fill-in", 1, 1, 0, 0, 1, 1},
-    {"dead cells only", 1, 1, 1, 0, 1, 1},
-    {"centre ordering", 1, 1, 1, 1, 0, 0},
-    {"bare search", 0, 0, 0, 0, 0, 0},
+    {"all knowledge", 1, 1, 1, 1, 1, 1, 1},
+    {"without connections", 0, 1, 1, 1, 1, 1, 1},
+    {"without the must-play region", 1, 0, 1, 1, 1, 1, 1},
+    {"without the fill-in", 1, 1, 0, 0, 1, 1, 1},
+    {"dead cells only", 1, 1, 1, 0, 1, 1, 1},
+    {"centre ordering", 1, 1, 1, 1, 0, 0, 1},
+    {"without proof cuts", 1, 1, 1, 1, 1, 1, 0},
+    {"bare search", 0, 0, 0, 0, 0, 0, 0},
 };
 
 void set_up(const variant &v) {
@@ -71,6 +72,7 @@ void set_up(const variant &v) {
     set.fill_captured = v.captured;
     set.use_ordering = v.ordering;
     set.use_initial = v.initial;
+    set.use_proof_cut = v.proof_cut;
     solver_init(&state, table.data(), static_cast<long>(table.size()), &set);
 }
 
@@ -163,7 +165,7 @@ TEST(FalconSolver, ManyPositionsOfFourByFour) {
 
 TEST(FalconSolver, SamplesOfFiveByFive) {
     const std::vector<solver_position> positions = reachable_positions(5, 40, 8);
-    for (const variant &v : {variants[0], variants[6]}) {
+    for (const variant &v : {variants[0], variants[7]}) {
         SCOPED_TRACE(v.name);
         set_up(v);
         for (std::size_t i = 0; i < positions.size(); i++)
