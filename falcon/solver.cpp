@@ -14,32 +14,41 @@ constexpr long CLOCK_EVERY = 256;  // nodes between looks at the clock
 
 std::uint32_t saturated(std::uint64_t x) { return x >= MOST_FINITE ? MOST_FINITE : static_cast<std::uint32_t>(x); }
 
-std::uint64_t key_of(const solver_state *s, const fast_board *b, int side) {
+solver_key key_of(const solver_state *s, const fast_board *b, int side) {
     // The empty board's key is not 0, which marks a free slot.
     std::uint64_t key = s->empty_board ^ (side == 1 ? s->white_to_move : 0);
+    solver_key k{key, key};
     const int n = b->size;
     for (int row = 1; row <= n; row++)
         for (int col = 1; col <= n; col++) {
             const int cell = fast_cell(b, col, row);
             const int code = b->cell[cell];
-            if (code == 1 || code == 2)
-                key ^= s->zobrist[code - 1][cell];
+            if (code == 1 || code == 2) {
+                k.plain ^= s->zobrist[code - 1][cell];
+                k.turned ^= s->zobrist[code - 1][s->turn_sum - cell];
+            }
         }
-    return key;
+    return k;
 }
 
 // The key of the position after side's stone on cell, from the key of the
 // position before it with side to move.
-std::uint64_t key_after(const solver_state *s, std::uint64_t key, int side, int cell) {
-    return key ^ s->zobrist[side - 1][cell] ^ s->white_to_move;
+solver_key key_after(const solver_state *s, solver_key key, int side, int cell) {
+    return solver_key{key.plain ^ s->zobrist[side - 1][cell] ^ s->white_to_move,
+                      key.turned ^ s->zobrist[side - 1][s->turn_sum - cell] ^ s->white_to_move};
 }
+
+// Whether the table files the position under its turned key.
+bool turned(solver_key key) { return key.turned < key.plain; }
+std::uint64_t filed(solver_key key) { return turned(key) ? key.turned : key.plain; }
 
 solver_entry *bucket_of(solver_state *s, std::uint64_t key) {
     const long index = static_cast<long>((key >> 20) & static_cast<std::uint64_t>(s->entries / 2 - 1)) * 2;
     return &s->table[index];
 }
 
-const solver_entry *lookup(solver_state *s, std::uint64_t key) {
+const solver_entry *lookup(solver_state *s, solver_key k) {
+    const std::uint64_t key = filed(k);
     solver_entry *e = bucket_of(s, key);
     if (e[0].key == key)
         return &e[0];
@@ -48,14 +57,23 @@ const solver_entry *lookup(solver_state *s, std::uint64_t key) {
     return nullptr;
 }
 
-void store(solver_state *s, std::uint64_t key, std::uint32_t pn, std::uint32_t dn, long work, int best) {
+// The entry's move on the position of key k (moves are filed turned with
+// a turned key).
+int best_of(const solver_state *s, solver_key k, const solver_entry *e) {
+    if (e->best < 0 || !turned(k))
+        return e->best;
+    return s->turn_sum - e->best;
+}
+
+void store(solver_state *s, solver_key k, std::uint32_t pn, std::uint32_t dn, long work, int best) {
+    const std::uint64_t key = filed(k);
     solver_entry *e = bucket_of(s, key);
     solver_entry *slot = e[0].key == key ? &e[0] : e[1].key == key ? &e[1] : e[0].work <= e[1].work ? &e[0] : &e[1];
     slot->key = key;
     slot->pn = pn;
     slot->dn = dn;
     slot->work = work >= 0xffffffffL ? 0xffffffffu : static_cast<std::uint32_t>(work);
-    slot->best = static_cast<std::int16_t>(best);
+    slot->best = static_cast<std::int16_t>(best >= 0 && turned(k) ? s->turn_sum - best : best);
 }
 
 // An empty cell of b, preferring one of set (when given) or one that the
@@ -154,6 +172,10 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
     }
     f->filled_key = key_of(s, filled, side);
     s->order(s->order_context, filled, side, f->moves, f->count, f->cost);
+    for (int i = 0; i < f->count; i++) {
+        f->child_pn[i] = 1;
+        f->child_dn[i] = set->use_initial ? f->cost[i] : 1;
+    }
     return 0;
 }
 
@@ -164,16 +186,16 @@ void look_at_budget(solver_state *s) {
         s->stopped = 1;
 }
 
-// The numbers of the frame's child i: from the table, else the first ones.
-void child_numbers(solver_state *s, const solver_frame *f, int side, int i, std::uint32_t *p, std::uint32_t *d) {
+// The numbers of the frame's child i: from the table, else as last seen
+// (at first from the ordering's cost).
+void child_numbers(solver_state *s, solver_frame *f, int side, int i, std::uint32_t *p, std::uint32_t *d) {
     const solver_entry *e = lookup(s, key_after(s, f->filled_key, side, f->moves[i]));
     if (e != nullptr) {
-        *p = e->pn;
-        *d = e->dn;
-        return;
+        f->child_pn[i] = e->pn;
+        f->child_dn[i] = e->dn;
     }
-    *p = 1;
-    *d = s->settings.use_initial ? f->cost[i] : 1;
+    *p = f->child_pn[i];
+    *d = f->child_dn[i];
 }
 
 // The reply of the child (the frame's move) won at once by a connection
@@ -181,16 +203,18 @@ void child_numbers(solver_state *s, const solver_frame *f, int side, int i, std:
 // outside that carrier leaves the connection whole (the moved stone gone
 // only helps the other side), so those children are won for the other side
 // too, by the same winning move: they go into the table as proven.
-void cut_by_proof(solver_state *s, const solver_frame *f, int side, int move, const solver_frame *child) {
+void cut_by_proof(solver_state *s, solver_frame *f, int side, int move, const solver_frame *child) {
     for (int i = 0; i < f->count; i++) {
         const int other = f->moves[i];
         if (other == move || vc_has(&child->proof, vc_bit_of(&f->filled, other)))
             continue;
-        const std::uint64_t key = key_after(s, f->filled_key, side, other);
+        const solver_key key = key_after(s, f->filled_key, side, other);
         const solver_entry *e = lookup(s, key);
         if (e != nullptr && (e->pn == 0 || e->dn == 0))
             continue;
         store(s, key, 0, SOLVER_INFINITY, 1, child->proof_move);
+        f->child_pn[i] = 0;
+        f->child_dn[i] = SOLVER_INFINITY;
         s->counters.proof_cuts++;
     }
 }
@@ -208,7 +232,9 @@ void mid(solver_state *s, int depth, int side, std::uint32_t th_pn, std::uint32_
     int best = -1;
     const int known = expand(s, f, side, &best);
     if (known != 0) {
-        store(s, f->key, known > 0 ? 0 : SOLVER_INFINITY, known > 0 ? SOLVER_INFINITY : 0, 1, best);
+        f->pn = known > 0 ? 0 : SOLVER_INFINITY;
+        f->dn = known > 0 ? SOLVER_INFINITY : 0;
+        store(s, f->key, f->pn, f->dn, 1, best);
         return;
     }
     std::uint32_t pn = 0;
@@ -275,9 +301,13 @@ void mid(solver_state *s, int depth, int side, std::uint32_t th_pn, std::uint32_
         child->board.cell[move] = static_cast<unsigned char>(side);
         child->key = key_after(s, f->filled_key, side, move);
         mid(s, depth + 1, 3 - side, static_cast<std::uint32_t>(next_pn), static_cast<std::uint32_t>(next_dn));
+        f->child_pn[chosen] = child->pn;
+        f->child_dn[chosen] = child->dn;
         if (s->settings.use_proof_cut && child->proof_valid)
             cut_by_proof(s, f, side, move, child);
     }
+    f->pn = pn;
+    f->dn = dn;
     store(s, f->key, pn, dn, s->counters.nodes - start + 1, best);
 }
 
@@ -367,6 +397,7 @@ solver_result solver_solve(solver_state *s, const fast_board *b, int to_move, lo
     s->stopped = 0;
     solver_frame *root = &s->frames[0];
     std::memcpy(&root->board, b, sizeof *b);
+    s->turn_sum = (b->size + 1) * (b->stride + 1);
     root->key = key_of(s, b, to_move);
     const solver_entry *e = lookup(s, root->key);
     if (e == nullptr || (e->pn != 0 && e->dn != 0))
@@ -374,7 +405,7 @@ solver_result solver_solve(solver_state *s, const fast_board *b, int to_move, lo
     e = lookup(s, root->key);
     if (e != nullptr && e->pn == 0) {
         r.winner = to_move;
-        r.move = e->best;
+        r.move = best_of(s, root->key, e);
     } else if (e != nullptr && e->dn == 0) {
         r.winner = 3 - to_move;
     }
@@ -406,15 +437,19 @@ int solver_winning_moves(solver_state *s, const fast_board *b, int to_move, long
 }
 
 int solver_principal_variation(solver_state *s, const fast_board *b, int to_move, int *moves, int most) {
+    s->turn_sum = (b->size + 1) * (b->stride + 1);
     fast_board board;
     std::memcpy(&board, b, sizeof *b);
     int side = to_move;
     int length = 0;
     while (length < most) {
-        const solver_entry *e = lookup(s, key_of(s, &board, side));
-        if (e == nullptr || e->best < 0 || board.cell[e->best] != FAST_EMPTY)
+        const solver_key key = key_of(s, &board, side);
+        const solver_entry *e = lookup(s, key);
+        if (e == nullptr)
             break;
-        const int move = e->best;
+        const int move = best_of(s, key, e);
+        if (move < 0 || board.cell[move] != FAST_EMPTY)
+            break;
         moves[length++] = move;
         // The solver went on from the filled board.
         if (s->settings.use_fill)

@@ -7,7 +7,8 @@
 // child's threshold is the runner-up's number times 1 + epsilon, so that the
 // search does not thrash between two near-equal children. Results live in
 // a transposition table (Zobrist keys, two entries a bucket, the one with
-// less work below it replaced).
+// less work below it replaced), where a position and the same turned half
+// way round share an entry.
 //
 // At every node the solver uses falcon's knowledge of Hex: a cell that
 // joins the side's edges at once wins; dead and captured cells are filled in
@@ -58,12 +59,20 @@ using solver_ordering = void (*)(void *context, const fast_board *b, int side, i
 void solver_resistance_ordering(void *context, const fast_board *b, int side, int *moves, int count,
                                 std::uint32_t *cost);
 
+// The key of a position with the side to move, and of the same position
+// turned half way round (a position of the same value): the table files
+// both under the smaller.
+struct solver_key {
+    std::uint64_t plain;
+    std::uint64_t turned;
+};
+
 // One level of the search under way.
 struct solver_frame {
     fast_board board;   // as the node was entered
     fast_board filled;  // with dead and captured cells filled in
-    std::uint64_t key;         // of board with the side to move
-    std::uint64_t filled_key;  // of filled with the side to move
+    solver_key key;         // of board with the side to move
+    solver_key filled_key;  // of filled with the side to move
     // When the knowledge proved the node won on its board as entered (no
     // cell filled in): the carrier of the win (its winning move included)
     // and the winning move.
@@ -73,6 +82,11 @@ struct solver_frame {
     int count;
     int moves[SOLVER_MOST_MOVES];
     std::uint32_t cost[SOLVER_MOST_MOVES];
+    // The children's numbers as last seen, for when the table lost them:
+    // the search always goes on from what it learnt.
+    std::uint32_t child_pn[SOLVER_MOST_MOVES];
+    std::uint32_t child_dn[SOLVER_MOST_MOVES];
+    std::uint32_t pn, dn;  // the node's numbers when its search returned
 };
 
 // What a solve found.
@@ -104,6 +118,7 @@ struct solver_state {
     std::uint64_t zobrist[2][FAST_CELLS];
     std::uint64_t white_to_move;  // xored in when side 1 is to move
     std::uint64_t empty_board;    // the key of the empty board with side 2 to move
+    int turn_sum;                 // a cell and its turned cell add up to this (on the board solved)
     resistance_result circuits[2];  // the default ordering's scratch
     vc_state vc;
     vc_result mine, theirs;
