@@ -40,7 +40,7 @@
 //       the search signature (bench/search_signature.h); with check, compared
 //       with the committed value.
 //   falcon_match solve [size=7] [nodes=0] [ms=0] [table=22] [clear=0] [known=FILE] [cells=a1,b2,..]
-//                      [vc=1] [mustplay=1] [fill=1] [captured=1] [ordering=1] [initial=1] [proofcut=1]
+//                      [vc=1] [mustplay=1] [fill=1] [captured=1] [ordering=0] [initial=1] [proofcut=1]
 //                      [eps=0.25]
 //       the solver (falcon/solver.h) on every first move of black (side 2,
 //       top to bottom; cells as the protocol names them), white to move:
@@ -48,7 +48,7 @@
 //       (known= another file), its nodes and time, the totals and nodes per
 //       second. nodes and ms bound each opening; table is the log2 of the
 //       table's entries, kept from opening to opening unless clear=1; a
-//       knowledge switch at 0 turns it off.
+//       knowledge switch at 0 turns it off, ordering=1 orders by resistance.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -582,7 +582,7 @@ int run_solve(int argc, char **argv) {
     set.use_must_play = arg_int(argc, argv, "mustplay", 1);
     set.use_fill = arg_int(argc, argv, "fill", 1);
     set.fill_captured = arg_int(argc, argv, "captured", 1);
-    set.use_ordering = arg_int(argc, argv, "ordering", 1);
+    set.use_ordering = arg_int(argc, argv, "ordering", set.use_ordering);
     set.use_initial = arg_int(argc, argv, "initial", 1);
     set.use_proof_cut = arg_int(argc, argv, "proofcut", 1);
     std::string cells;

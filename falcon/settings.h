@@ -62,8 +62,9 @@ struct solver_settings {
     int use_must_play = 1;          // only the cells common to the other side's edge semis are tried
     int use_fill = 1;               // dead cells filled in (and so never tried)
     int fill_captured = 1;          // captured pairs filled in too
-    int use_ordering = 1;           // moves ordered by the resistance estimate (else by the centre)
-    int use_initial = 1;            // children's first proof and disproof numbers from the estimate
+    int use_ordering = 0;           // moves ordered by the resistance estimate, not by the centre (as few
+                                    // nodes, twice the time: doc/falcon.md)
+    int use_initial = 1;            // with the resistance ordering, children's first disproof numbers from it
     int use_proof_cut = 1;          // a reply's winning connection refutes every move outside its carrier too
 };
 

@@ -17,8 +17,9 @@
 // the other side's full connection proves it lost; the other side's semi
 // connections leave only the cells common to their carriers (the must-play
 // region), and an empty region proves the node lost. The moves left are
-// ordered, and their first numbers set, by one function (solver_ordering),
-// by default the electrical-resistance estimate (falcon/resistance.h).
+// ordered, and their first numbers set, by one function (solver_ordering):
+// by the electrical-resistance estimate (falcon/resistance.h) or, the
+// settings' default, by the distance from the centre.
 //
 // Everything lives in plain structs the caller keeps (large: a static or
 // one allocation before solving), the table given by the caller; solving
@@ -53,9 +54,9 @@ constexpr int SOLVER_MOST_DEPTH = MAX_SIZE * MAX_SIZE + 1;
 // learned ordering takes the place of the default by the same signature.
 using solver_ordering = void (*)(void *context, const fast_board *b, int side, int *moves, int count,
                                  std::uint32_t *cost);
-// The default (its context the solver_state): each move by the share of
-// both sides' resistance current through its cell; with ordering off in the
-// settings, by the distance from the centre, every cost 1.
+// The solver's own (its context the solver_state): with the settings'
+// use_ordering, each move by the share of both sides' resistance current
+// through its cell; else by the distance from the centre, every cost 1.
 void solver_resistance_ordering(void *context, const fast_board *b, int side, int *moves, int count,
                                 std::uint32_t *cost);
 

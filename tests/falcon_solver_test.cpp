@@ -51,16 +51,16 @@ struct variant {
     int vc, must_play, fill, captured, ordering, initial, proof_cut;
 };
 
-// Every piece of knowledge on (the defaults), each one off, and all off:
-// the bare search.
+// Every piece of knowledge on (the defaults: moves by the centre), each one
+// off, the resistance ordering, and all off: the bare search.
 const variant variants[] = {
-    {"all knowledge", 1, 1, 1, 1, 1, 1, 1},
-    {"without connections", 0, 1, 1, 1, 1, 1, 1},
-    {"without the must-play region", 1, 0, 1, 1, 1, 1, 1},
-    {"without the fill-in", 1, 1, 0, 0, 1, 1, 1},
-    {"dead cells only", 1, 1, 1, 0, 1, 1, 1},
-    {"centre ordering", 1, 1, 1, 1, 0, 0, 1},
-    {"without proof cuts", 1, 1, 1, 1, 1, 1, 0},
+    {"all knowledge", 1, 1, 1, 1, 0, 1, 1},
+    {"without connections", 0, 1, 1, 1, 0, 1, 1},
+    {"without the must-play region", 1, 0, 1, 1, 0, 1, 1},
+    {"without the fill-in", 1, 1, 0, 0, 0, 1, 1},
+    {"dead cells only", 1, 1, 1, 0, 0, 1, 1},
+    {"resistance ordering", 1, 1, 1, 1, 1, 1, 1},
+    {"without proof cuts", 1, 1, 1, 1, 0, 1, 0},
     {"bare search", 0, 0, 0, 0, 0, 0, 0},
 };
 
