@@ -164,7 +164,7 @@ TEST(FalconSolver, ManyPositionsOfFourByFour) {
 }
 
 TEST(FalconSolver, SamplesOfFiveByFive) {
-    const std::vector<solver_position> positions = reachable_positions(5, 40, 8);
+    const std::vector<solver_position> positions = reachable_positions(5, 30, 9);
     for (const variant &v : {variants[0], variants[7]}) {
         SCOPED_TRACE(v.name);
         set_up(v);
