@@ -39,6 +39,16 @@
 //   falcon_match signature [verbose=1] [check=FILE]
 //       the search signature (bench/search_signature.h); with check, compared
 //       with the committed value.
+//   falcon_match solve [size=7] [nodes=0] [ms=0] [table=22] [clear=0] [known=FILE] [cells=a1,b2,..]
+//                      [vc=1] [mustplay=1] [fill=1] [captured=1] [ordering=0] [initial=1] [proofcut=1]
+//                      [eps=0.25]
+//       the solver (falcon/solver.h) on every first move of black (side 2,
+//       top to bottom; cells as the protocol names them), white to move:
+//       each answer against tests/data/openings-NxN.json where it has one
+//       (known= another file), its nodes and time, the totals and nodes per
+//       second. nodes and ms bound each opening; table is the log2 of the
+//       table's entries, kept from opening to opening unless clear=1; a
+//       knowledge switch at 0 turns it off, ordering=1 orders by resistance.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -55,6 +65,7 @@
 #include "core/options.h"
 #include "players/falcon.h"
 #include "falcon/search.h"
+#include "falcon/solver.h"
 #include "players/lane_walk.h"
 #include "players/random_player.h"
 #include "players/roster.h"
@@ -64,6 +75,10 @@
 #include "tests/support/hex_solver.h"
 
 namespace {
+
+constexpr int WHITE = 1;  // the protocol's white: side 1, left to right
+constexpr int BLACK = 2;  // its black: side 2, top to bottom
+constexpr int CELL_NAME = 16;
 
 struct contender {
     std::string name;
@@ -548,6 +563,105 @@ int run_tune(int argc, char **argv) {
     return 0;
 }
 
+// The known value ("white", "black" or null) of a cell's opening in a file
+// of tests/data/openings-NxN.json's form: 1 white, 2 black, 0 unknown.
+int known_value(const std::string &text, const char *cell) {
+    const std::string key = std::string("\"") + cell + "\"";
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos)
+        return 0;
+    const std::size_t value = text.find_first_not_of(" :\t\n", at + key.size());
+    if (value == std::string::npos)
+        return 0;
+    if (text.compare(value, 7, "\"white\"") == 0)
+        return WHITE;
+    if (text.compare(value, 7, "\"black\"") == 0)
+        return BLACK;
+    return 0;
+}
+
+int run_solve(int argc, char **argv) {
+    const int n = arg_int(argc, argv, "size", 7);
+    const long nodes = arg_int(argc, argv, "nodes", 0);
+    const long ms = arg_int(argc, argv, "ms", 0);
+    const int table_log = arg_int(argc, argv, "table", 22);
+    const int clear = arg_int(argc, argv, "clear", 0);
+    solver_settings set = falcon_config.solver;
+    set.table_entries = 1L << table_log;
+    set.use_vc = arg_int(argc, argv, "vc", 1);
+    set.use_must_play = arg_int(argc, argv, "mustplay", 1);
+    set.use_fill = arg_int(argc, argv, "fill", 1);
+    set.fill_captured = arg_int(argc, argv, "captured", 1);
+    set.use_ordering = arg_int(argc, argv, "ordering", set.use_ordering);
+    set.use_initial = arg_int(argc, argv, "initial", 1);
+    set.use_proof_cut = arg_int(argc, argv, "proofcut", 1);
+    std::string cells;
+    std::string known_file = "tests/data/openings-" + std::to_string(n) + "x" + std::to_string(n) + ".json";
+    for (int i = 2; i < argc; i++) {
+        if (std::strncmp(argv[i], "eps=", 4) == 0)
+            set.epsilon = std::atof(argv[i] + 4);
+        if (std::strncmp(argv[i], "known=", 6) == 0)
+            known_file = argv[i] + 6;
+        if (std::strncmp(argv[i], "cells=", 6) == 0)
+            cells = std::string(",") + (argv[i] + 6) + ",";
+    }
+    std::string known;
+    if (FILE *f = std::fopen(known_file.c_str(), "r")) {
+        char chunk[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            known.append(chunk, got);
+        std::fclose(f);
+    } else {
+        std::printf("no known values (%s)\n", known_file.c_str());
+    }
+    // Allocated once, before any solve.
+    static solver_state state;
+    std::vector<solver_entry> table(static_cast<std::size_t>(set.table_entries));
+    solver_init(&state, table.data(), static_cast<long>(table.size()), &set);
+    std::printf("solve %dx%d: table %ld entries, epsilon %.2f, vc %d mustplay %d fill %d captured %d ordering %d initial %d proofcut %d\n",
+                n, n, state.entries, set.epsilon, set.use_vc, set.use_must_play, set.use_fill, set.fill_captured,
+                set.use_ordering, set.use_initial, set.use_proof_cut);
+    long total_nodes = 0;
+    double total_ms = 0;
+    int solved = 0, right = 0, wrong = 0, openings = 0;
+    for (int y = 1; y <= n; y++)
+        for (int x = 1; x <= n; x++) {
+            char name[CELL_NAME];
+            std::snprintf(name, sizeof name, "%c%d", 'a' + x - 1, y);
+            if (!cells.empty() && cells.find("," + std::string(name) + ",") == std::string::npos)
+                continue;
+            // Their (x, y) is the game's row y, column n + 1 - x.
+            fast_board b;
+            fast_setup(&b, n);
+            b.cell[fast_cell(&b, n + 1 - x, y)] = BLACK;
+            if (clear)
+                solver_clear(&state);
+            const solver_result r = solver_solve(&state, &b, WHITE, nodes, ms);
+            openings++;
+            total_nodes += r.nodes;
+            total_ms += r.ms;
+            const int value = known_value(known, name);
+            const char *verdict = "";
+            if (r.winner != 0)
+                solved++;
+            if (r.winner != 0 && value != 0) {
+                verdict = r.winner == value ? " right" : " WRONG";
+                (r.winner == value ? right : wrong)++;
+            } else if (r.winner == 0) {
+                verdict = " unknown";
+            }
+            const solver_counters &k = state.counters;
+            std::printf("%-4s %-7s%-8s %10ld nodes %10.1f ms  (again %ld, vc %ld/%ld, must-play cut %ld, empty %ld, filled %ld, proof cut %ld)\n",
+                        name, r.winner == WHITE ? "white" : r.winner == BLACK ? "black" : "-", verdict, r.nodes,
+                        r.ms, k.revisits, k.vc_proofs, k.vc_disproofs, k.must_play_cuts, k.empty_must_play,
+                        k.filled, k.proof_cuts);
+        }
+    std::printf("total: %d openings, %d solved, %d right, %d wrong; %ld nodes, %.1f s, %.0f nodes/s\n", openings,
+                solved, right, wrong, total_nodes, total_ms / 1000, total_ms > 0 ? total_nodes / (total_ms / 1000) : 0);
+    return wrong == 0 ? 0 : 1;
+}
+
 int main(int argc, char **argv) {
     static char out_buffer[BUFSIZ];
     std::setvbuf(stdout, out_buffer, _IOLBF, sizeof out_buffer);
@@ -570,6 +684,8 @@ int main(int argc, char **argv) {
         return run_tune(argc, argv);
     if (std::strcmp(mode, "signature") == 0)
         return run_signature(argc, argv);
-    std::fprintf(stderr, "usage: falcon_match weak|first|ladder|uct|steps|perfect|timing|tune|signature [name=value ...]\n");
+    if (std::strcmp(mode, "solve") == 0)
+        return run_solve(argc, argv);
+    std::fprintf(stderr, "usage: falcon_match weak|first|ladder|uct|steps|perfect|timing|tune|signature|solve [name=value ...]\n");
     return 2;
 }

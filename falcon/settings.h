@@ -51,12 +51,31 @@ struct search_settings {
     int use_network = 0;               // the network's priors for new children (falcon/network.h); not used yet
 };
 
+// The proof-number solver (falcon/solver.h): its table, its budget and each
+// piece of its knowledge a switch, so that what each one saves can be
+// measured.
+struct solver_settings {
+    long table_entries = 1L << 20;  // entries of the transposition table the solver uses
+    long node_budget = 0;           // expanded nodes a solve may take; 0 for none
+    long time_ms = 0;               // time a solve may take; 0 for none
+    double epsilon = 0.25;          // a child's threshold is the runner-up's number times 1 + epsilon
+    int use_vc = 1;                 // edge connections prove (own) or disprove (the other side's full)
+    int use_must_play = 1;          // only the cells common to the other side's edge semis are tried
+    int use_fill = 1;               // dead cells filled in (and so never tried)
+    int fill_captured = 1;          // captured pairs filled in too
+    int use_ordering = 0;           // moves ordered by the resistance estimate, not by the centre (as few
+                                    // nodes, twice the time: doc/falcon.md)
+    int use_initial = 1;            // with the resistance ordering, children's first disproof numbers from it
+    int use_proof_cut = 1;          // a reply's winning connection refutes every move outside its carrier too
+};
+
 // A search under way shown to someone: the playouts so far, the best cell so
 // far and the board searched.
 using search_display = void (*)(long playouts, int best_cell, const fast_board *b);
 
 struct falcon_settings {
     search_settings search;
+    solver_settings solver;
     int level = 0;                 // 1..MAX_LEVEL; 0 for FALCON_DEFAULT_LEVEL
     int think_ms = 0;              // the time limit of a move; 0 for FALCON_DEFAULT_THINK_MS
     int threads = 0;               // 1..MAX_THREADS; 0 for one per core

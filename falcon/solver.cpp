@@ -1,0 +1,465 @@
+#include "falcon/solver.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "falcon/inferior.h"
+#include "falcon/resistance.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr std::uint32_t MOST_FINITE = SOLVER_INFINITY - 1;
+constexpr long CLOCK_EVERY = 256;  // nodes between looks at the clock
+
+std::uint32_t saturated(std::uint64_t x) { return x >= MOST_FINITE ? MOST_FINITE : static_cast<std::uint32_t>(x); }
+
+solver_key key_of(const solver_state *s, const fast_board *b, int side) {
+    // The empty board's key is not 0, which marks a free slot.
+    std::uint64_t key = s->empty_board ^ (side == 1 ? s->white_to_move : 0);
+    solver_key k{key, key};
+    const int n = b->size;
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(b, col, row);
+            const int code = b->cell[cell];
+            if (code == 1 || code == 2) {
+                k.plain ^= s->zobrist[code - 1][cell];
+                k.turned ^= s->zobrist[code - 1][s->turn_sum - cell];
+            }
+        }
+    return k;
+}
+
+// The key of the position after side's stone on cell, from the key of the
+// position before it with side to move.
+solver_key key_after(const solver_state *s, solver_key key, int side, int cell) {
+    return solver_key{key.plain ^ s->zobrist[side - 1][cell] ^ s->white_to_move,
+                      key.turned ^ s->zobrist[side - 1][s->turn_sum - cell] ^ s->white_to_move};
+}
+
+// Whether the table files the position under its turned key.
+bool turned(solver_key key) { return key.turned < key.plain; }
+std::uint64_t filed(solver_key key) { return turned(key) ? key.turned : key.plain; }
+
+solver_entry *bucket_of(solver_state *s, std::uint64_t key) {
+    const long index = static_cast<long>((key >> 20) & static_cast<std::uint64_t>(s->entries / 2 - 1)) * 2;
+    return &s->table[index];
+}
+
+const solver_entry *lookup(solver_state *s, solver_key k) {
+    const std::uint64_t key = filed(k);
+    solver_entry *e = bucket_of(s, key);
+    if (e[0].key == key)
+        return &e[0];
+    if (e[1].key == key)
+        return &e[1];
+    return nullptr;
+}
+
+// The entry's move on the position of key k (moves are filed turned with
+// a turned key).
+int best_of(const solver_state *s, solver_key k, const solver_entry *e) {
+    if (e->best < 0 || !turned(k))
+        return e->best;
+    return s->turn_sum - e->best;
+}
+
+void store(solver_state *s, solver_key k, std::uint32_t pn, std::uint32_t dn, long work, int best) {
+    const std::uint64_t key = filed(k);
+    solver_entry *e = bucket_of(s, key);
+    solver_entry *slot = e[0].key == key ? &e[0] : e[1].key == key ? &e[1] : e[0].work <= e[1].work ? &e[0] : &e[1];
+    slot->key = key;
+    slot->pn = pn;
+    slot->dn = dn;
+    slot->work = work >= 0xffffffffL ? 0xffffffffu : static_cast<std::uint32_t>(work);
+    slot->best = static_cast<std::int16_t>(best >= 0 && turned(k) ? s->turn_sum - best : best);
+}
+
+// An empty cell of b, preferring one of set (when given) or one that the
+// fill-in gave to side; -1 for none.
+int some_move(const fast_board *b, const fast_board *filled, int side, const vc_set *set) {
+    int fallback = -1;
+    const int n = b->size;
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(b, col, row);
+            if (b->cell[cell] != FAST_EMPTY)
+                continue;
+            if (set != nullptr && vc_has(set, vc_bit_of(b, cell)) && filled->cell[cell] == FAST_EMPTY)
+                return cell;
+            if (set == nullptr && filled->cell[cell] == side)
+                return cell;
+            if (fallback < 0)
+                fallback = cell;
+        }
+    return fallback;
+}
+
+// What the knowledge says of the frame's node: +1 won (the winning move in
+// *best), -1 lost, 0 unknown with the moves to try in the frame.
+int expand(solver_state *s, solver_frame *f, int side, int *best) {
+    const solver_settings *set = &s->settings;
+    const int other = 3 - side;
+    const fast_board *b = &f->board;
+    *best = -1;
+    f->proof_valid = 0;
+    const int wins = fast_winning_cells(b, side, s->cells);
+    if (wins > 0) {
+        *best = s->cells[0];
+        f->proof_valid = 1;
+        f->proof_move = *best;
+        std::memset(&f->proof, 0, sizeof f->proof);
+        vc_add(&f->proof, vc_bit_of(b, *best));
+        return 1;
+    }
+    std::memcpy(&f->filled, b, sizeof *b);
+    int filled_now = 0;
+    if (set->use_fill)
+        filled_now = inferior_fill(&f->filled, set->fill_captured);
+    s->counters.filled += filled_now;
+    const fast_board *filled = &f->filled;
+    if (fast_has_won(filled, side)) {
+        *best = some_move(b, filled, side, nullptr);
+        return 1;
+    }
+    if (fast_has_won(filled, other))
+        return -1;
+    if (set->use_vc) {
+        vc_compute(&s->vc, filled, side, &s->mine);
+        if (s->mine.semi || s->mine.full) {
+            s->counters.vc_proofs++;
+            *best = s->mine.semi ? s->mine.key : some_move(b, filled, side, &s->mine.full_carrier);
+            // Without a cell filled in, the connection holds on the board
+            // as entered, and on any board with the same stones of side and
+            // the carrier empty.
+            if (filled_now == 0 && *best >= 0) {
+                f->proof_valid = 1;
+                f->proof_move = *best;
+                f->proof = s->mine.semi ? s->mine.semi_carrier : s->mine.full_carrier;
+                vc_add(&f->proof, vc_bit_of(b, *best));
+            }
+            return 1;
+        }
+    }
+    const bool must_play = set->use_must_play != 0;
+    if (set->use_vc || must_play) {
+        vc_compute(&s->vc, filled, other, &s->theirs);
+        if (set->use_vc && s->theirs.full) {
+            s->counters.vc_disproofs++;
+            return -1;
+        }
+    }
+    f->count = 0;
+    int left_out = 0;
+    const int n = b->size;
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(filled, col, row);
+            if (filled->cell[cell] != FAST_EMPTY)
+                continue;
+            if (must_play && s->theirs.semi && !vc_has(&s->theirs.must_play, vc_bit_of(filled, cell))) {
+                left_out++;
+                continue;
+            }
+            f->moves[f->count++] = cell;
+        }
+    s->counters.must_play_cuts += left_out;
+    if (f->count == 0) {
+        if (left_out > 0)
+            s->counters.empty_must_play++;
+        return -1;
+    }
+    f->filled_key = key_of(s, filled, side);
+    s->order(s->order_context, filled, side, f->moves, f->count, f->cost);
+    for (int i = 0; i < f->count; i++) {
+        f->child_pn[i] = 1;
+        f->child_dn[i] = set->use_initial ? f->cost[i] : 1;
+    }
+    return 0;
+}
+
+void look_at_budget(solver_state *s) {
+    if (s->node_budget > 0 && s->counters.nodes >= s->node_budget)
+        s->stopped = 1;
+    if (s->deadline > 0 && s->counters.nodes % CLOCK_EVERY == 0 && monotonic_ms() >= s->deadline)
+        s->stopped = 1;
+}
+
+// The numbers of the frame's child i: from the table, else as last seen
+// (at first from the ordering's cost).
+void child_numbers(solver_state *s, solver_frame *f, int side, int i, std::uint32_t *p, std::uint32_t *d) {
+    const solver_entry *e = lookup(s, key_after(s, f->filled_key, side, f->moves[i]));
+    if (e != nullptr) {
+        f->child_pn[i] = e->pn;
+        f->child_dn[i] = e->dn;
+    }
+    *p = f->child_pn[i];
+    *d = f->child_dn[i];
+}
+
+// The reply of the child (the frame's move) won at once by a connection
+// of the other side whose carrier the move lies outside; every other move
+// outside that carrier leaves the connection whole (the moved stone gone
+// only helps the other side), so those children are won for the other side
+// too, by the same winning move: they go into the table as proven.
+void cut_by_proof(solver_state *s, solver_frame *f, int side, int move, const solver_frame *child) {
+    for (int i = 0; i < f->count; i++) {
+        const int other = f->moves[i];
+        if (other == move || vc_has(&child->proof, vc_bit_of(&f->filled, other)))
+            continue;
+        const solver_key key = key_after(s, f->filled_key, side, other);
+        const solver_entry *e = lookup(s, key);
+        if (e != nullptr && (e->pn == 0 || e->dn == 0))
+            continue;
+        store(s, key, 0, SOLVER_INFINITY, 1, child->proof_move);
+        f->child_pn[i] = 0;
+        f->child_dn[i] = SOLVER_INFINITY;
+        s->counters.proof_cuts++;
+    }
+}
+
+// The multiple-iterative-deepening step of df-pn at depth: searches the
+// node of frames[depth] until its proof number reaches th_pn or its
+// disproof number th_dn, and stores what it found.
+void mid(solver_state *s, int depth, int side, std::uint32_t th_pn, std::uint32_t th_dn) {
+    solver_frame *f = &s->frames[depth];
+    s->counters.nodes++;
+    look_at_budget(s);
+    const long start = s->counters.nodes;
+    if (lookup(s, f->key) != nullptr)
+        s->counters.revisits++;
+    int best = -1;
+    const int known = expand(s, f, side, &best);
+    if (known != 0) {
+        f->pn = known > 0 ? 0 : SOLVER_INFINITY;
+        f->dn = known > 0 ? SOLVER_INFINITY : 0;
+        store(s, f->key, f->pn, f->dn, 1, best);
+        return;
+    }
+    std::uint32_t pn = 0;
+    std::uint32_t dn = 0;
+    for (;;) {
+        // pn is the least disproof number of a child, dn the sum of their
+        // proof numbers.
+        std::uint32_t least = SOLVER_INFINITY;
+        std::uint32_t second = SOLVER_INFINITY;
+        std::uint32_t least_p = 0;
+        std::uint64_t sum = 0;
+        int chosen = -1;
+        bool disproven_child = false;
+        for (int i = 0; i < f->count; i++) {
+            std::uint32_t p = 0;
+            std::uint32_t d = 0;
+            child_numbers(s, f, side, i, &p, &d);
+            if (p == SOLVER_INFINITY)
+                disproven_child = true;
+            sum += p;
+            if (d < least) {
+                second = least;
+                least = d;
+                least_p = p;
+                chosen = i;
+            } else if (d < second) {
+                second = d;
+            }
+        }
+        pn = least;
+        dn = disproven_child ? SOLVER_INFINITY : saturated(sum);
+        if (dn == 0) {
+            // Lost: the reply that took the most work shows the proof.
+            std::uint32_t most = 0;
+            for (int i = 0; i < f->count; i++) {
+                const solver_entry *e = lookup(s, key_after(s, f->filled_key, side, f->moves[i]));
+                if (e != nullptr && (best < 0 || e->work > most)) {
+                    best = f->moves[i];
+                    most = e->work;
+                }
+            }
+            break;
+        }
+        if (chosen < 0)
+            break;  // cannot happen: a child without a proof has a finite disproof number
+        best = f->moves[chosen];
+        if (pn == 0 || pn >= th_pn || dn >= th_dn || s->stopped)
+            break;
+        // The child's thresholds: its disproof number below the runner-up's
+        // times 1 + epsilon (and our own bound), its proof number within what
+        // our disproof bound leaves.
+        std::uint64_t next_dn = second >= MOST_FINITE ? SOLVER_INFINITY
+                                                      : static_cast<std::uint64_t>(std::ceil(second * (1 + s->settings.epsilon)));
+        if (next_dn < static_cast<std::uint64_t>(second) + 1)
+            next_dn = static_cast<std::uint64_t>(second) + 1;
+        if (next_dn > th_pn)
+            next_dn = th_pn;
+        std::uint64_t next_pn = static_cast<std::uint64_t>(th_dn) - dn + least_p;
+        if (th_dn == SOLVER_INFINITY || next_pn > SOLVER_INFINITY)
+            next_pn = SOLVER_INFINITY;
+        solver_frame *child = &s->frames[depth + 1];
+        const int move = f->moves[chosen];
+        std::memcpy(&child->board, &f->filled, sizeof f->filled);
+        child->board.cell[move] = static_cast<unsigned char>(side);
+        child->key = key_after(s, f->filled_key, side, move);
+        mid(s, depth + 1, 3 - side, static_cast<std::uint32_t>(next_pn), static_cast<std::uint32_t>(next_dn));
+        f->child_pn[chosen] = child->pn;
+        f->child_dn[chosen] = child->dn;
+        if (s->settings.use_proof_cut && child->proof_valid)
+            cut_by_proof(s, f, side, move, child);
+    }
+    f->pn = pn;
+    f->dn = dn;
+    store(s, f->key, pn, dn, s->counters.nodes - start + 1, best);
+}
+
+struct scored_move {
+    int cell;
+    double score;
+};
+
+}  // namespace
+
+void solver_resistance_ordering(void *context, const fast_board *b, int side, int *moves, int count,
+                                std::uint32_t *cost) {
+    solver_state *s = static_cast<solver_state *>(context);
+    const solver_settings *set = &s->settings;
+    scored_move scored[SOLVER_MOST_MOVES];
+    const double mid = (b->size + 1) / 2.0;
+    if (!set->use_ordering) {
+        for (int i = 0; i < count; i++) {
+            const double dr = fast_row(b, moves[i]) - mid;
+            const double dc = fast_col(b, moves[i]) - mid;
+            scored[i] = {moves[i], -(dr * dr + dc * dc + dr * dc)};
+        }
+    } else {
+        resistance_result *mine = &s->circuits[0];
+        resistance_result *theirs = &s->circuits[1];
+        resistance_compute(b, side, mine);
+        resistance_compute(b, 3 - side, theirs);
+        const double mine_total = mine->total > 0 ? mine->total : 1;
+        const double theirs_total = theirs->total > 0 ? theirs->total : 1;
+        for (int i = 0; i < count; i++)
+            scored[i] = {moves[i], mine->flow[moves[i]] / mine_total + theirs->flow[moves[i]] / theirs_total};
+    }
+    // Insertion sort, best first; ties keep the board's order.
+    for (int i = 1; i < count; i++) {
+        const scored_move m = scored[i];
+        int j = i;
+        for (; j > 0 && scored[j - 1].score < m.score; j--)
+            scored[j] = scored[j - 1];
+        scored[j] = m;
+    }
+    const double top = count > 0 && scored[0].score > 0 ? scored[0].score : 1;
+    for (int i = 0; i < count; i++) {
+        moves[i] = scored[i].cell;
+        if (!set->use_ordering) {
+            cost[i] = 1;
+            continue;
+        }
+        // 1 for the strongest moves, up to 4 for the weakest.
+        const double share = scored[i].score / top;
+        cost[i] = 1 + static_cast<std::uint32_t>(3 * (1 - share) + 0.5);
+    }
+}
+
+void solver_init(solver_state *s, solver_entry *table, long entries, const solver_settings *settings) {
+    s->settings = *settings;
+    long wanted = settings->table_entries < entries ? settings->table_entries : entries;
+    long size = 2;
+    while (size * 2 <= wanted)
+        size *= 2;
+    s->table = table;
+    s->entries = size;
+    s->order = solver_resistance_ordering;
+    s->order_context = s;
+    std::uint64_t rng = rng_seeded(0x5eed50171);
+    for (int side = 0; side < 2; side++)
+        for (int c = 0; c < FAST_CELLS; c++)
+            s->zobrist[side][c] = rng_next(&rng);
+    s->white_to_move = rng_next(&rng);
+    s->empty_board = rng_next(&rng);
+    solver_clear(s);
+}
+
+void solver_clear(solver_state *s) { std::memset(s->table, 0, sizeof(solver_entry) * static_cast<unsigned long>(s->entries)); }
+
+solver_result solver_solve(solver_state *s, const fast_board *b, int to_move, long node_budget, long time_ms) {
+    const double start = monotonic_ms();
+    solver_result r{0, -1, 0, 0};
+    std::memset(&s->counters, 0, sizeof s->counters);
+    if (fast_has_won(b, 1) || fast_has_won(b, 2)) {
+        r.winner = fast_has_won(b, 1) ? 1 : 2;
+        r.ms = monotonic_ms() - start;
+        return r;
+    }
+    s->node_budget = node_budget > 0 ? node_budget : s->settings.node_budget;
+    const long ms = time_ms > 0 ? time_ms : s->settings.time_ms;
+    s->deadline = ms > 0 ? start + static_cast<double>(ms) : 0;
+    s->stopped = 0;
+    solver_frame *root = &s->frames[0];
+    std::memcpy(&root->board, b, sizeof *b);
+    s->turn_sum = (b->size + 1) * (b->stride + 1);
+    root->key = key_of(s, b, to_move);
+    const solver_entry *e = lookup(s, root->key);
+    if (e == nullptr || (e->pn != 0 && e->dn != 0))
+        mid(s, 0, to_move, SOLVER_INFINITY, SOLVER_INFINITY);
+    e = lookup(s, root->key);
+    if (e != nullptr && e->pn == 0) {
+        r.winner = to_move;
+        r.move = best_of(s, root->key, e);
+    } else if (e != nullptr && e->dn == 0) {
+        r.winner = 3 - to_move;
+    }
+    r.nodes = s->counters.nodes;
+    r.ms = monotonic_ms() - start;
+    return r;
+}
+
+int solver_winning_moves(solver_state *s, const fast_board *b, int to_move, long node_budget, long time_ms,
+                         int *moves, int *count) {
+    *count = 0;
+    int decided = 1;
+    fast_board after;
+    const int n = b->size;
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(b, col, row);
+            if (b->cell[cell] != FAST_EMPTY)
+                continue;
+            std::memcpy(&after, b, sizeof *b);
+            after.cell[cell] = static_cast<unsigned char>(to_move);
+            const solver_result r = solver_solve(s, &after, 3 - to_move, node_budget, time_ms);
+            if (r.winner == to_move)
+                moves[(*count)++] = cell;
+            else if (r.winner == 0)
+                decided = 0;
+        }
+    return decided;
+}
+
+int solver_principal_variation(solver_state *s, const fast_board *b, int to_move, int *moves, int most) {
+    s->turn_sum = (b->size + 1) * (b->stride + 1);
+    fast_board board;
+    std::memcpy(&board, b, sizeof *b);
+    int side = to_move;
+    int length = 0;
+    while (length < most) {
+        const solver_key key = key_of(s, &board, side);
+        const solver_entry *e = lookup(s, key);
+        if (e == nullptr)
+            break;
+        const int move = best_of(s, key, e);
+        if (move < 0 || board.cell[move] != FAST_EMPTY)
+            break;
+        moves[length++] = move;
+        // The solver went on from the filled board.
+        if (s->settings.use_fill)
+            inferior_fill(&board, s->settings.fill_captured);
+        if (board.cell[move] != FAST_EMPTY)
+            break;
+        board.cell[move] = static_cast<unsigned char>(side);
+        if (fast_has_won(&board, side))
+            break;
+        side = 3 - side;
+    }
+    return length;
+}

@@ -1,0 +1,270 @@
+// falcon's proof-number solver (falcon/solver.h) judged by the exhaustive
+// solver (tests/support/hex_solver.h): on every reachable position of 3 x 3
+// with either side to move, on many of 4 x 4 and on samples of 5 x 5, the
+// winner is the same, every winning move the solver lists truly wins and
+// none is missing; with each piece of knowledge switched off too, since a
+// wrong claim of one piece can hide behind another. The principal variation
+// keeps the winner's win move by move. The published values of 7 x 7
+// (tests/data/openings-7x7.json) on a few openings that prove fast.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "falcon/board.h"
+#include "falcon/solver.h"
+#include "tests/support/hex_solver.h"
+
+namespace {
+
+solver_state state;  // large: one for the whole program
+std::vector<solver_entry> table(1 << 18);
+
+fast_board board_of(const solver_position &p) {
+    fast_board b;
+    fast_setup(&b, p.n);
+    for (int i = 0; i < p.n * p.n; i++)
+        b.cell[fast_cell(&b, i % p.n + 1, i / p.n + 1)] = static_cast<unsigned char>(p.cells[i]);
+    return b;
+}
+
+// The exhaustive solver's index of a cell of falcon's board.
+int index_of(const fast_board &b, int cell) { return (fast_row(&b, cell) - 1) * b.size + fast_col(&b, cell) - 1; }
+
+bool finished(const solver_position &p) { return solver_connected(p, 1) || solver_connected(p, 2); }
+
+std::string text_of(const solver_position &p) {
+    std::string s;
+    for (int i = 0; i < p.n * p.n; i++) {
+        s += ".OX"[p.cells[i]];
+        if (i % p.n == p.n - 1)
+            s += '/';
+    }
+    return s;
+}
+
+struct variant {
+    const char *name;
+    int vc, must_play, fill, captured, ordering, initial, proof_cut;
+};
+
+// Every piece of knowledge on (the defaults: moves by the centre), each one
+// off, the resistance ordering, and all off: the bare search.
+const variant variants[] = {
+    {"all knowledge", 1, 1, 1, 1, 0, 1, 1},
+    {"without connections", 0, 1, 1, 1, 0, 1, 1},
+    {"without the must-play region", 1, 0, 1, 1, 0, 1, 1},
+    {"without the fill-in", 1, 1, 0, 0, 0, 1, 1},
+    {"dead cells only", 1, 1, 1, 0, 0, 1, 1},
+    {"resistance ordering", 1, 1, 1, 1, 1, 1, 1},
+    {"without proof cuts", 1, 1, 1, 1, 0, 1, 0},
+    {"bare search", 0, 0, 0, 0, 0, 0, 0},
+};
+
+void set_up(const variant &v) {
+    solver_settings set;
+    set.use_vc = v.vc;
+    set.use_must_play = v.must_play;
+    set.use_fill = v.fill;
+    set.fill_captured = v.captured;
+    set.use_ordering = v.ordering;
+    set.use_initial = v.initial;
+    set.use_proof_cut = v.proof_cut;
+    solver_init(&state, table.data(), static_cast<long>(table.size()), &set);
+}
+
+// Unfinished positions whose stone counts differ by at most one (either side
+// may have begun): all of 3 x 3, then random ones of 4 x 4 and 5 x 5 (the
+// latter with enough stones for the exhaustive solver to be quick).
+std::vector<solver_position> reachable_positions(int n, int samples, int least_stones) {
+    std::vector<solver_position> all;
+    if (n == 3) {
+        for (int code = 0; code < 19683; code++) {
+            solver_position p;
+            p.n = 3;
+            int count[3] = {0, 0, 0};
+            for (int i = 0, c = code; i < 9; i++, c /= 3) {
+                p.cells.push_back(c % 3);
+                count[c % 3]++;
+            }
+            if (count[1] - count[2] <= 1 && count[2] - count[1] <= 1 && !finished(p))
+                all.push_back(p);
+        }
+        return all;
+    }
+    std::mt19937 gen(static_cast<unsigned>(n * 1000 + samples));
+    while (static_cast<int>(all.size()) < samples) {
+        solver_position p;
+        p.n = n;
+        p.cells.assign(static_cast<std::size_t>(n * n), 0);
+        const int stones = least_stones + static_cast<int>(gen() % static_cast<unsigned>(n * n - least_stones - 1));
+        std::vector<int> order(static_cast<std::size_t>(n * n));
+        for (int i = 0; i < n * n; i++)
+            order[static_cast<std::size_t>(i)] = i;
+        std::shuffle(order.begin(), order.end(), gen);
+        const int first = 1 + static_cast<int>(gen() % 2);
+        for (int k = 0; k < stones; k++)
+            p.cells[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k % 2 == 0 ? first : 3 - first;
+        if (!finished(p))
+            all.push_back(p);
+    }
+    return all;
+}
+
+// The solver's winner and winning moves against the exhaustive solver's.
+void check_position(const solver_position &p, int to_move, bool moves_too) {
+    SCOPED_TRACE(text_of(p) + " side " + std::to_string(to_move) + " to move");
+    const fast_board b = board_of(p);
+    const solver_result r = solver_solve(&state, &b, to_move, 0, 0);
+    const int expected = solver_winner(p, to_move);
+    ASSERT_EQ(r.winner, expected);
+    if (r.winner == to_move) {
+        ASSERT_GE(r.move, 0);
+        ASSERT_EQ(b.cell[r.move], FAST_EMPTY);
+        solver_position after = p;
+        after.cells[static_cast<std::size_t>(index_of(b, r.move))] = to_move;
+        EXPECT_EQ(solver_winner(after, 3 - to_move), to_move) << "the winning move " << index_of(b, r.move);
+    }
+    if (!moves_too)
+        return;
+    int moves[FAST_CELLS];
+    int count = 0;
+    ASSERT_EQ(solver_winning_moves(&state, &b, to_move, 0, 0, moves, &count), 1);
+    std::vector<int> listed;
+    for (int i = 0; i < count; i++)
+        listed.push_back(index_of(b, moves[i]));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, solver_winning_moves(p, to_move));
+}
+
+TEST(FalconSolver, EveryReachablePositionOfThreeByThree) {
+    const std::vector<solver_position> positions = reachable_positions(3, 0, 0);
+    ASSERT_GT(positions.size(), 1000u);
+    for (const variant &v : variants) {
+        SCOPED_TRACE(v.name);
+        set_up(v);
+        for (const solver_position &p : positions)
+            for (int to_move = 1; to_move <= 2; to_move++)
+                ASSERT_NO_FATAL_FAILURE(check_position(p, to_move, true));
+    }
+}
+
+TEST(FalconSolver, ManyPositionsOfFourByFour) {
+    const std::vector<solver_position> positions = reachable_positions(4, 600, 0);
+    for (const variant &v : variants) {
+        SCOPED_TRACE(v.name);
+        set_up(v);
+        for (std::size_t i = 0; i < positions.size(); i++)
+            for (int to_move = 1; to_move <= 2; to_move++)
+                ASSERT_NO_FATAL_FAILURE(check_position(positions[i], to_move, i % 3 == 0));
+    }
+}
+
+TEST(FalconSolver, SamplesOfFiveByFive) {
+    const std::vector<solver_position> positions = reachable_positions(5, 30, 9);
+    for (const variant &v : {variants[0], variants[7]}) {
+        SCOPED_TRACE(v.name);
+        set_up(v);
+        for (std::size_t i = 0; i < positions.size(); i++)
+            ASSERT_NO_FATAL_FAILURE(check_position(positions[i], i % 2 == 0 ? 1 : 2, i % 4 < 2));
+    }
+    solver_forget();
+}
+
+// A table far smaller than the search still gives right answers:
+// entries are replaced, never trusted when their key differs.
+TEST(FalconSolver, TinyTableStillRight) {
+    solver_settings set;
+    set.table_entries = 512;
+    solver_init(&state, table.data(), static_cast<long>(table.size()), &set);
+    EXPECT_EQ(state.entries, 512);
+    const std::vector<solver_position> positions = reachable_positions(4, 60, 2);
+    for (const solver_position &p : positions)
+        for (int to_move = 1; to_move <= 2; to_move++)
+            ASSERT_NO_FATAL_FAILURE(check_position(p, to_move, false));
+}
+
+// The principal variation of a proven position: every move of the winner
+// in it keeps the win, every move lands on an empty cell.
+TEST(FalconSolver, PrincipalVariationKeepsTheWin) {
+    set_up(variants[0]);
+    const std::vector<solver_position> positions = reachable_positions(5, 12, 8);
+    int long_ones = 0;
+    for (const solver_position &start : positions) {
+        SCOPED_TRACE(text_of(start));
+        const fast_board b = board_of(start);
+        const solver_result r = solver_solve(&state, &b, 1, 0, 0);
+        ASSERT_NE(r.winner, 0);
+        int line[FAST_CELLS];
+        const int length = solver_principal_variation(&state, &b, 1, line, FAST_CELLS);
+        ASSERT_GE(length, r.winner == 1 ? 1 : 0);
+        long_ones += length >= 3;
+        solver_position p = start;
+        int side = 1;
+        for (int i = 0; i < length; i++) {
+            const std::size_t at = static_cast<std::size_t>(index_of(b, line[i]));
+            ASSERT_EQ(p.cells[at], 0) << "move " << i;
+            if (side == r.winner) {
+                const std::vector<int> good = solver_winning_moves(p, side);
+                EXPECT_NE(std::find(good.begin(), good.end(), static_cast<int>(at)), good.end()) << "move " << i;
+            }
+            p.cells[at] = side;
+            side = 3 - side;
+        }
+    }
+    EXPECT_GT(long_ones, 0);
+    solver_forget();
+}
+
+// A node budget too small leaves the answer unknown, and a budget repeats:
+// the same table, position and budget give the same nodes and answer.
+TEST(FalconSolver, NodeBudgetIsRepeatable) {
+    set_up(variants[0]);
+    fast_board b;
+    fast_setup(&b, 7);
+    b.cell[fast_cell(&b, 4, 4)] = 2;
+    solver_clear(&state);
+    const solver_result first = solver_solve(&state, &b, 1, 300, 0);
+    EXPECT_EQ(first.winner, 0);
+    EXPECT_EQ(first.nodes, 300);
+    solver_clear(&state);
+    const solver_result again = solver_solve(&state, &b, 1, 300, 0);
+    EXPECT_EQ(again.winner, first.winner);
+    EXPECT_EQ(again.nodes, first.nodes);
+}
+
+// The published values of 7 x 7: their black (the first player, top to
+// bottom) is side 2, their cell (x, y) the game's row y, column 8 - x
+// (protocol/cells.cpp); white, side 1, is to move.
+TEST(FalconSolver, SevenBySevenOpeningsAsPublished) {
+    std::string text;
+    if (FILE *f = std::fopen(HEXGAME_OPENINGS_7X7, "r")) {
+        char chunk[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            text.append(chunk, got);
+        std::fclose(f);
+    }
+    ASSERT_FALSE(text.empty()) << HEXGAME_OPENINGS_7X7;
+    // The centre is the one that proves in well under a million nodes (a
+    // loss for white: black's centre stone wins); the other openings take
+    // a million nodes or more each (doc/falcon.md).
+    const char *fast_ones[] = {"d4"};
+    set_up(variants[0]);
+    for (const char *cell : fast_ones) {
+        SCOPED_TRACE(cell);
+        const std::size_t at = text.find(std::string("\"") + cell + "\": \"");
+        ASSERT_NE(at, std::string::npos);
+        const int expected = text.compare(at + 6, 7, "\"white\"") == 0 ? 1 : 2;
+        fast_board b;
+        fast_setup(&b, 7);
+        b.cell[fast_cell(&b, 8 - (cell[0] - 'a' + 1), cell[1] - '0')] = 2;
+        const solver_result r = solver_solve(&state, &b, 1, 1000000, 0);
+        EXPECT_EQ(r.winner, expected);
+    }
+}
+
+}  // namespace
