@@ -609,6 +609,48 @@ TEST_F(FalconTest, LevelsSpendMorePlayoutsUpToTheTopWhichHasTheClockOnly) {
     EXPECT_EQ(settings_threads(&falcon_config, processor_cores()), 3);
 }
 
+// The one way from the settings to a search's limits, for a move and for an
+// analysis alike: a level with a budget is cut by the clock only when a time
+// is given, so that it repeats by seed on any machine; the top level always
+// searches on the clock, on the settings' threads; a budget of the caller's
+// own is searched whole on one thread.
+TEST_F(FalconTest, LimitsComeFromTheLevelTheTimeAndTheBudgetGiven) {
+    const struct {
+        const char *what;
+        int level, think_ms, threads;
+        long playouts_override, time_ms_override, playouts_given;
+        int cores;
+        long playouts, time_ms;
+        int search_threads;
+    } rows[] = {
+        {"the default level: its budget, no clock", 0, 0, 0, 0, 0, 0, 8, 40000, 0, 1},
+        {"level 2", 2, 0, 0, 0, 0, 0, 8, 300, 0, 1},
+        {"level 2 with a think time: the clock too", 2, 500, 0, 0, 0, 0, 8, 300, 450, 1},
+        {"level 2 on a controller's clock", 2, 0, 0, 0, 2000, 0, 8, 300, 1900, 1},
+        {"the top level: the default think time less what stays in hand", 6, 0, 0, 0, 0, 0, 8, 0, 900, 4},
+        {"the top level on three cores", 6, 0, 0, 0, 0, 0, 3, 0, 900, 3},
+        {"the top level, cores unknown", 6, 0, 0, 0, 0, 0, 0, 0, 900, 1},
+        {"the top level with threads given", 6, 5000, 7, 0, 0, 0, 2, 0, 4900, 7},
+        {"a match program's budget", 6, 0, 7, 1234, 0, 0, 8, 1234, 0, 1},
+        {"a budget of the caller's own beats every other", 6, 800, 7, 1234, 3000, 99, 8, 99, 0, 1},
+        {"a think time of 5 ms keeps a tenth in hand", 6, 5, 1, 0, 0, 0, 8, 0, 5, 1},
+        {"a think time of 1 ms still searches 1 ms", 6, 1, 1, 0, 0, 0, 8, 0, 1, 1},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        falcon_settings s{};
+        s.level = r.level;
+        s.think_ms = r.think_ms;
+        s.threads = r.threads;
+        s.playouts_override = r.playouts_override;
+        s.time_ms_override = r.time_ms_override;
+        const search_limits limits = level_limits(&s, r.playouts_given, r.cores);
+        EXPECT_EQ(limits.playouts, r.playouts);
+        EXPECT_EQ(limits.time_ms, r.time_ms);
+        EXPECT_EQ(limits.threads, r.search_threads);
+    }
+}
+
 TEST_F(FalconTest, GivesUpOnlyOnAFullBoard) {
     solver_position p = position_from_rows({"O X O", "X O X", "X O X"});
     EXPECT_EQ(falcon_cell(p, 1, 1), -1);
