@@ -72,7 +72,11 @@ void store(solver_state *s, solver_key k, std::uint32_t pn, std::uint32_t dn, lo
     slot->key = key;
     slot->pn = pn;
     slot->dn = dn;
-    slot->work = work >= 0xffffffffL ? 0xffffffffu : static_cast<std::uint32_t>(work);
+    // Work beyond 32 bits is kept as the most there is (a long may be 32 or
+    // 64 bits wide).
+    const long long done = work;
+    constexpr long long most = 0xffffffffLL;
+    slot->work = static_cast<std::uint32_t>(done < most ? done : most);
     slot->best = static_cast<std::int16_t>(best >= 0 && turned(k) ? s->turn_sum - best : best);
 }
 
