@@ -15,23 +15,6 @@ int empty_cell_in(const fast_board *b, const vc_set *set) {
     return -1;
 }
 
-// Any empty cell of b, preferring one that the fill-in gave to side.
-int any_move(const fast_board *b, const fast_board *filled, int side) {
-    int fallback = -1;
-    const int n = b->size;
-    for (int row = 1; row <= n; row++)
-        for (int col = 1; col <= n; col++) {
-            const int cell = fast_cell(b, col, row);
-            if (b->cell[cell] != FAST_EMPTY)
-                continue;
-            if (filled->cell[cell] == side)
-                return cell;
-            if (fallback < 0)
-                fallback = cell;
-        }
-    return fallback;
-}
-
 int won_with(int move, int *cells, int *count) {
     if (move < 0) {
         *count = 0;
@@ -44,6 +27,24 @@ int won_with(int move, int *cells, int *count) {
 
 }  // namespace
 
+int knowledge_some_move(const fast_board *b, const fast_board *filled, int side, const vc_set *within) {
+    int fallback = -1;
+    const int n = b->size;
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(b, col, row);
+            if (b->cell[cell] != FAST_EMPTY)
+                continue;
+            if (within != nullptr && vc_has(within, vc_bit_of(b, cell)) && filled->cell[cell] == FAST_EMPTY)
+                return cell;
+            if (within == nullptr && filled->cell[cell] == side)
+                return cell;
+            if (fallback < 0)
+                fallback = cell;
+        }
+    return fallback;
+}
+
 int knowledge_moves(knowledge_state *k, const fast_board *b, int side, int *cells, int *count) {
     const int other = 3 - side;
     std::memcpy(&k->filled, b, sizeof *b);
@@ -52,7 +53,7 @@ int knowledge_moves(knowledge_state *k, const fast_board *b, int side, int *cell
     // A board filled to a win: whatever the side to move plays keeps it,
     // and a stone on a cell the fill-in gave it makes the win real.
     if (fast_has_won(&k->filled, side))
-        return won_with(any_move(b, &k->filled, side), cells, count);
+        return won_with(knowledge_some_move(b, &k->filled, side, nullptr), cells, count);
     if (fast_has_won(&k->filled, other))
         return -1;
     vc_compute(&k->vc, &k->filled, side, &k->mine);
@@ -61,7 +62,7 @@ int knowledge_moves(knowledge_state *k, const fast_board *b, int side, int *cell
     if (k->mine.full) {
         int move = empty_cell_in(&k->filled, &k->mine.full_carrier);
         if (move < 0)
-            move = any_move(b, &k->filled, side);
+            move = knowledge_some_move(b, &k->filled, side, nullptr);
         return won_with(move, cells, count);
     }
     vc_compute(&k->vc, &k->filled, other, &k->theirs);

@@ -26,4 +26,9 @@ struct knowledge_state {
 // cells worth searching in cells (room for FAST_CELLS) and their count.
 int knowledge_moves(knowledge_state *k, const fast_board *b, int side, int *cells, int *count);
 
+// An empty cell of b (-1 for none) for a side whose win is already known:
+// one of within's cells that the fill-in (filled) left empty when within is
+// given, else one that the fill-in gave to side, else the first empty one.
+int knowledge_some_move(const fast_board *b, const fast_board *filled, int side, const vc_set *within);
+
 #endif

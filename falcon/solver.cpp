@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "falcon/inferior.h"
+#include "falcon/knowledge.h"
 #include "falcon/resistance.h"
 #include "platform/clock.h"
 
@@ -80,26 +81,6 @@ void store(solver_state *s, solver_key k, std::uint32_t pn, std::uint32_t dn, lo
     slot->best = static_cast<std::int16_t>(best >= 0 && turned(k) ? s->turn_sum - best : best);
 }
 
-// An empty cell of b, preferring one of set (when given) or one that the
-// fill-in gave to side; -1 for none.
-int some_move(const fast_board *b, const fast_board *filled, int side, const vc_set *set) {
-    int fallback = -1;
-    const int n = b->size;
-    for (int row = 1; row <= n; row++)
-        for (int col = 1; col <= n; col++) {
-            const int cell = fast_cell(b, col, row);
-            if (b->cell[cell] != FAST_EMPTY)
-                continue;
-            if (set != nullptr && vc_has(set, vc_bit_of(b, cell)) && filled->cell[cell] == FAST_EMPTY)
-                return cell;
-            if (set == nullptr && filled->cell[cell] == side)
-                return cell;
-            if (fallback < 0)
-                fallback = cell;
-        }
-    return fallback;
-}
-
 // What the knowledge says of the frame's node: +1 won (the winning move in
 // *best), -1 lost, 0 unknown with the moves to try in the frame.
 int expand(solver_state *s, solver_frame *f, int side, int *best) {
@@ -124,7 +105,7 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
     s->counters.filled += filled_now;
     const fast_board *filled = &f->filled;
     if (fast_has_won(filled, side)) {
-        *best = some_move(b, filled, side, nullptr);
+        *best = knowledge_some_move(b, filled, side, nullptr);
         return 1;
     }
     if (fast_has_won(filled, other))
@@ -133,7 +114,7 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
         vc_compute(&s->vc, filled, side, &s->mine);
         if (s->mine.semi || s->mine.full) {
             s->counters.vc_proofs++;
-            *best = s->mine.semi ? s->mine.key : some_move(b, filled, side, &s->mine.full_carrier);
+            *best = s->mine.semi ? s->mine.key : knowledge_some_move(b, filled, side, &s->mine.full_carrier);
             // Without a cell filled in, the connection holds on the board
             // as entered, and on any board with the same stones of side and
             // the carrier empty.

@@ -53,18 +53,6 @@ int winner(const solver_position &p, int to_move) {
     return solver_winner(p, to_move);
 }
 
-bool finished(const solver_position &p) { return solver_connected(p, 1) || solver_connected(p, 2); }
-
-std::string text_of(const solver_position &p) {
-    std::string s;
-    for (int i = 0; i < p.n * p.n; i++) {
-        s += ".OX"[p.cells[i]];
-        if (i % p.n == p.n - 1)
-            s += '/';
-    }
-    return s;
-}
-
 // Every position of 3 x 3, then random positions of 4 x 4 and 5 x 5 (any
 // number of stones of either side; the 5 x 5 ones with enough stones to
 // solve fast), none of them finished.
@@ -75,7 +63,7 @@ std::vector<solver_position> positions_to_check(int samples4, int samples5) {
         p.n = 3;
         for (int i = 0, c = code; i < 9; i++, c /= 3)
             p.cells.push_back(c % 3);
-        if (!finished(p))
+        if (!solver_finished(p))
             all.push_back(p);
     }
     std::mt19937 gen(24);
@@ -93,7 +81,7 @@ std::vector<solver_position> positions_to_check(int samples4, int samples5) {
             std::shuffle(order.begin(), order.end(), gen);
             for (int i = 0; i < stones; i++)
                 p.cells[order[i]] = 1 + static_cast<int>(gen() % 2);
-            if (finished(p))
+            if (solver_finished(p))
                 continue;
             all.push_back(p);
             made++;
@@ -188,7 +176,7 @@ TEST(FalconVc, KnownWinnersAreFound) {
     };
     for (const winner_case &k : cases) {
         const solver_position p = position_from_rows(k.rows);
-        SCOPED_TRACE(text_of(p));
+        SCOPED_TRACE(solver_text(p));
         const fast_board b = board_of(p);
         vc_result r;
         vc_compute(&vc, &b, k.side, &r);
@@ -208,7 +196,7 @@ TEST(FalconVc, EveryClaimAgreesWithTheSolver) {
     for (const solver_position &p : checked_positions()) {
         const fast_board b = board_of(p);
         for (int side = 1; side <= 2; side++) {
-            SCOPED_TRACE(text_of(p) + " side " + std::to_string(side));
+            SCOPED_TRACE(solver_text(p) + " side " + std::to_string(side));
             vc_result r;
             vc_compute(&vc, &b, side, &r);
             if (r.full) {
@@ -283,7 +271,7 @@ TEST(FalconInferior, DeadCellPatterns) {
     };
     for (const dead_case &k : cases) {
         const solver_position p = position_from_rows(k.rows);
-        SCOPED_TRACE(text_of(p));
+        SCOPED_TRACE(solver_text(p));
         fast_board b = board_of(p);
         EXPECT_EQ(k.owner, inferior_dead_owner(&b, cell_at(b, k.row, k.col)));
     }
@@ -303,7 +291,7 @@ TEST(FalconInferior, FillInKeepsEveryValue) {
             applied[captured]++;
             filled_cells[captured] += filled;
             const solver_position after = position_of(b);
-            SCOPED_TRACE(text_of(p) + " filled " + text_of(after) + (captured ? " with captured pairs" : ""));
+            SCOPED_TRACE(solver_text(p) + " filled " + solver_text(after) + (captured ? " with captured pairs" : ""));
             ASSERT_EQ(winner(p, 1), winner(after, 1));
             ASSERT_EQ(winner(p, 2), winner(after, 2));
         }
@@ -324,7 +312,7 @@ TEST(FalconInferior, AFillInMayEndTheGame) {
     fast_board b = board_of(p);
     EXPECT_EQ(9, inferior_fill(&b, 1));
     const solver_position after = position_of(b);
-    SCOPED_TRACE(text_of(after));
+    SCOPED_TRACE(solver_text(after));
     EXPECT_EQ(0, static_cast<int>(std::count(after.cells.begin(), after.cells.end(), 0)));
     EXPECT_TRUE(solver_connected(after, 2));
     for (int to_move = 1; to_move <= 2; to_move++) {
@@ -353,7 +341,7 @@ TEST(FalconInferior, CapturedPairsKeepEveryValue) {
                 solver_position after = p;
                 after.cells[index_of(b, cell)] = owner;
                 after.cells[index_of(b, other)] = owner;
-                SCOPED_TRACE(text_of(p) + " captured " + text_of(after));
+                SCOPED_TRACE(solver_text(p) + " captured " + solver_text(after));
                 ASSERT_EQ(winner(p, 1), winner(after, 1));
                 ASSERT_EQ(winner(p, 2), winner(after, 2));
             }
@@ -372,7 +360,7 @@ TEST(FalconKnowledge, VerdictsAndMoveListsAgreeWithTheSolver) {
         for (int step = 0; step < 4; step++) {
             const int side = 1 + step % 2;
             knowledge.fill_captured = step / 2;
-            SCOPED_TRACE(text_of(p) + " to move " + std::to_string(side) +
+            SCOPED_TRACE(solver_text(p) + " to move " + std::to_string(side) +
                          (knowledge.fill_captured ? " with captured pairs" : ""));
             int cells[FAST_CELLS];
             int count = 0;

@@ -34,18 +34,6 @@ fast_board board_of(const solver_position &p) {
 // The exhaustive solver's index of a cell of falcon's board.
 int index_of(const fast_board &b, int cell) { return (fast_row(&b, cell) - 1) * b.size + fast_col(&b, cell) - 1; }
 
-bool finished(const solver_position &p) { return solver_connected(p, 1) || solver_connected(p, 2); }
-
-std::string text_of(const solver_position &p) {
-    std::string s;
-    for (int i = 0; i < p.n * p.n; i++) {
-        s += ".OX"[p.cells[i]];
-        if (i % p.n == p.n - 1)
-            s += '/';
-    }
-    return s;
-}
-
 struct variant {
     const char *name;
     int vc, must_play, fill, captured, ordering, initial, proof_cut;
@@ -90,7 +78,7 @@ std::vector<solver_position> reachable_positions(int n, int samples, int least_s
                 p.cells.push_back(c % 3);
                 count[c % 3]++;
             }
-            if (count[1] - count[2] <= 1 && count[2] - count[1] <= 1 && !finished(p))
+            if (count[1] - count[2] <= 1 && count[2] - count[1] <= 1 && !solver_finished(p))
                 all.push_back(p);
         }
         return all;
@@ -108,7 +96,7 @@ std::vector<solver_position> reachable_positions(int n, int samples, int least_s
         const int first = 1 + static_cast<int>(gen() % 2);
         for (int k = 0; k < stones; k++)
             p.cells[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k % 2 == 0 ? first : 3 - first;
-        if (!finished(p))
+        if (!solver_finished(p))
             all.push_back(p);
     }
     return all;
@@ -116,7 +104,7 @@ std::vector<solver_position> reachable_positions(int n, int samples, int least_s
 
 // The solver's winner and winning moves against the exhaustive solver's.
 void check_position(const solver_position &p, int to_move, bool moves_too) {
-    SCOPED_TRACE(text_of(p) + " side " + std::to_string(to_move) + " to move");
+    SCOPED_TRACE(solver_text(p) + " side " + std::to_string(to_move) + " to move");
     const fast_board b = board_of(p);
     const solver_result r = solver_solve(&state, &b, to_move, 0, 0);
     const int expected = solver_winner(p, to_move);
@@ -194,7 +182,7 @@ TEST(FalconSolver, PrincipalVariationKeepsTheWin) {
     const std::vector<solver_position> positions = reachable_positions(5, 12, 8);
     int long_ones = 0;
     for (const solver_position &start : positions) {
-        SCOPED_TRACE(text_of(start));
+        SCOPED_TRACE(solver_text(start));
         const fast_board b = board_of(start);
         const solver_result r = solver_solve(&state, &b, 1, 0, 0);
         ASSERT_NE(r.winner, 0);

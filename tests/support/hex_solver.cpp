@@ -105,3 +105,15 @@ std::vector<int> solver_winning_moves(const solver_position &p, int to_move) {
 }
 
 void solver_forget() { solved.clear(); }
+
+bool solver_finished(const solver_position &p) { return solver_connected(p, 1) || solver_connected(p, 2); }
+
+std::string solver_text(const solver_position &p) {
+    std::string s;
+    for (int i = 0; i < p.n * p.n; i++) {
+        s += ".OX"[p.cells[i]];
+        if (i % p.n == p.n - 1)
+            s += '/';
+    }
+    return s;
+}

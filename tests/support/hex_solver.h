@@ -28,6 +28,13 @@ solver_position position_from_rows(const std::vector<std::string> &rows);
 // Whether side's stones join its two edges.
 bool solver_connected(const solver_position &p, int side);
 
+// Whether either side's stones already join its edges.
+bool solver_finished(const solver_position &p);
+
+// The position as one line of rows ('.', 'O', 'X'), each ended by '/', for
+// the message of a failed check.
+std::string solver_text(const solver_position &p);
+
 // Whether the side to move wins with best play (the table lives for the run
 // and is shared by every position of the same size).
 bool solver_side_wins(const solver_position &p, int to_move);
