@@ -15,6 +15,41 @@ constexpr long CLOCK_EVERY = 256;  // nodes between looks at the clock
 
 std::uint32_t saturated(std::uint64_t x) { return x >= MOST_FINITE ? MOST_FINITE : static_cast<std::uint32_t>(x); }
 
+// Proofs as the table keeps them: a board of at most 64 cells in one word,
+// a larger one always as every cell.
+constexpr std::uint64_t EVERY_CELL = ~std::uint64_t{0};
+
+std::uint64_t board_mask(int cells) { return cells >= 64 ? EVERY_CELL : (std::uint64_t{1} << cells) - 1; }
+
+std::uint64_t packed(const vc_set *x, int cells) { return cells <= 64 ? x->bit[0] & board_mask(cells) : EVERY_CELL; }
+
+void unpack(vc_set *x, std::uint64_t bits, int cells) {
+    std::memset(x, 0, sizeof *x);
+    if (cells <= 64) {
+        x->bit[0] = bits & board_mask(cells);
+        return;
+    }
+    for (int w = 0; w * 64 < cells; w++)
+        x->bit[w] = w * 64 + 64 <= cells ? EVERY_CELL : board_mask(cells - w * 64);
+}
+
+void unite_into(vc_set *into, const vc_set *x) {
+    for (int w = 0; w < VC_WORDS; w++)
+        into->bit[w] |= x->bit[w];
+}
+
+// The cells of a proof turned half way round: cell bit i becomes bit
+// cells - 1 - i.
+std::uint64_t turned_bits(std::uint64_t x, int cells) {
+    if (cells > 64)
+        return x;
+    std::uint64_t out = 0;
+    for (int i = 0; i < cells; i++)
+        if ((x >> i) & 1u)
+            out |= std::uint64_t{1} << (cells - 1 - i);
+    return out;
+}
+
 solver_key key_of(const solver_state *s, const fast_board *b, int side) {
     // The empty board's key is not 0, which marks a free slot.
     std::uint64_t key = s->empty_board ^ (side == 1 ? s->white_to_move : 0);
@@ -66,7 +101,15 @@ int best_of(const solver_state *s, solver_key k, const solver_entry *e) {
     return s->turn_sum - e->best;
 }
 
-void store(solver_state *s, solver_key k, std::uint32_t pn, std::uint32_t dn, long work, int best) {
+// The entry's proof on the position of key k.
+std::uint64_t proof_of(const solver_state *s, solver_key k, const solver_entry *e) {
+    return turned(k) ? turned_bits(e->proof, s->board_cells) : e->proof;
+}
+
+// Files the position of key k: its numbers, the work below it, its move and
+// (when proven) its proof, the last on the position as it is.
+void store(solver_state *s, solver_key k, std::uint32_t pn, std::uint32_t dn, long work, int best,
+           std::uint64_t proof) {
     const std::uint64_t key = filed(k);
     solver_entry *e = bucket_of(s, key);
     solver_entry *slot = e[0].key == key ? &e[0] : e[1].key == key ? &e[1] : e[0].work <= e[1].work ? &e[0] : &e[1];
@@ -79,22 +122,23 @@ void store(solver_state *s, solver_key k, std::uint32_t pn, std::uint32_t dn, lo
     constexpr long long most = 0xffffffffLL;
     slot->work = static_cast<std::uint32_t>(done < most ? done : most);
     slot->best = static_cast<std::int16_t>(best >= 0 && turned(k) ? s->turn_sum - best : best);
+    slot->proof = turned(k) ? turned_bits(proof, s->board_cells) : proof;
 }
 
 // What the knowledge says of the frame's node: +1 won (the winning move in
-// *best), -1 lost, 0 unknown with the moves to try in the frame.
+// *best), -1 lost, 0 unknown with the moves to try in the frame. A node
+// the knowledge decides gets its proof.
 int expand(solver_state *s, solver_frame *f, int side, int *best) {
     const solver_settings *set = &s->settings;
     const int other = 3 - side;
     const fast_board *b = &f->board;
     *best = -1;
-    f->proof_valid = 0;
+    std::memset(&f->fill, 0, sizeof f->fill);
+    std::memset(&f->proof, 0, sizeof f->proof);
+    f->must_play_used = 0;
     const int wins = fast_winning_cells(b, side, s->cells);
     if (wins > 0) {
         *best = s->cells[0];
-        f->proof_valid = 1;
-        f->proof_move = *best;
-        std::memset(&f->proof, 0, sizeof f->proof);
         vc_add(&f->proof, vc_bit_of(b, *best));
         return 1;
     }
@@ -104,8 +148,21 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
         filled_now = inferior_fill(&f->filled, set->fill_captured);
     s->counters.filled += filled_now;
     const fast_board *filled = &f->filled;
+    const int n = b->size;
+    if (filled_now > 0)
+        for (int row = 1; row <= n; row++)
+            for (int col = 1; col <= n; col++) {
+                const int cell = fast_cell(b, col, row);
+                if (b->cell[cell] == FAST_EMPTY && filled->cell[cell] != FAST_EMPTY)
+                    vc_add(&f->fill, vc_bit_of(b, cell));
+            }
+    // A filled cell stays filled whatever the loser plays elsewhere: its
+    // pattern is of stones and of the filled cells themselves.
+    f->proof = f->fill;
     if (fast_has_won(filled, side)) {
         *best = knowledge_some_move(b, filled, side, nullptr);
+        if (*best >= 0)
+            vc_add(&f->proof, vc_bit_of(b, *best));
         return 1;
     }
     if (fast_has_won(filled, other))
@@ -115,15 +172,9 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
         if (s->mine.semi || s->mine.full) {
             s->counters.vc_proofs++;
             *best = s->mine.semi ? s->mine.key : knowledge_some_move(b, filled, side, &s->mine.full_carrier);
-            // Without a cell filled in, the connection holds on the board
-            // as entered, and on any board with the same stones of side and
-            // the carrier empty.
-            if (filled_now == 0 && *best >= 0) {
-                f->proof_valid = 1;
-                f->proof_move = *best;
-                f->proof = s->mine.semi ? s->mine.semi_carrier : s->mine.full_carrier;
+            unite_into(&f->proof, s->mine.semi ? &s->mine.semi_carrier : &s->mine.full_carrier);
+            if (*best >= 0)
                 vc_add(&f->proof, vc_bit_of(b, *best));
-            }
             return 1;
         }
     }
@@ -132,18 +183,22 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
         vc_compute(&s->vc, filled, other, &s->theirs);
         if (set->use_vc && s->theirs.full) {
             s->counters.vc_disproofs++;
+            unite_into(&f->proof, &s->theirs.full_carrier);
             return -1;
         }
     }
+    if (must_play && s->theirs.semi) {
+        f->must_play_used = 1;
+        f->must_play_union = s->theirs.semi_union;
+    }
     f->count = 0;
     int left_out = 0;
-    const int n = b->size;
     for (int row = 1; row <= n; row++)
         for (int col = 1; col <= n; col++) {
             const int cell = fast_cell(filled, col, row);
             if (filled->cell[cell] != FAST_EMPTY)
                 continue;
-            if (must_play && s->theirs.semi && !vc_has(&s->theirs.must_play, vc_bit_of(filled, cell))) {
+            if (f->must_play_used && !vc_has(&s->theirs.must_play, vc_bit_of(filled, cell))) {
                 left_out++;
                 continue;
             }
@@ -153,13 +208,17 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
     if (f->count == 0) {
         if (left_out > 0)
             s->counters.empty_must_play++;
+        if (f->must_play_used)
+            unite_into(&f->proof, &f->must_play_union);
         return -1;
     }
     f->filled_key = key_of(s, filled, side);
     s->order(s->order_context, filled, side, f->moves, f->count, f->cost);
+    const std::uint64_t every = board_mask(s->board_cells);
     for (int i = 0; i < f->count; i++) {
         f->child_pn[i] = 1;
         f->child_dn[i] = set->use_initial ? f->cost[i] : 1;
+        f->child_proof[i] = every;
     }
     return 0;
 }
@@ -178,17 +237,21 @@ void child_numbers(solver_state *s, solver_frame *f, int side, int i, std::uint3
     if (e != nullptr) {
         f->child_pn[i] = e->pn;
         f->child_dn[i] = e->dn;
+        if (e->pn == 0 || e->dn == 0)
+            f->child_proof[i] = proof_of(s, key_after(s, f->filled_key, side, f->moves[i]), e);
     }
     *p = f->child_pn[i];
     *d = f->child_dn[i];
 }
 
-// The reply of the child (the frame's move) won at once by a connection
-// of the other side whose carrier the move lies outside; every other move
-// outside that carrier leaves the connection whole (the moved stone gone
-// only helps the other side), so those children are won for the other side
-// too, by the same winning move: they go into the table as proven.
+// The child after the frame's move is won for the other side, with its
+// proof. A move outside that proof loses too: the position after it is the
+// child's with one stone of the loser moved out of the proof, and the
+// loser's stones there change nothing (the one taken away only helps the
+// winner). Those children go into the table as won for the other side, by
+// the same reply and with the same proof.
 void cut_by_proof(solver_state *s, solver_frame *f, int side, int move, const solver_frame *child) {
+    const std::uint64_t proof = packed(&child->proof, s->board_cells);
     for (int i = 0; i < f->count; i++) {
         const int other = f->moves[i];
         if (other == move || vc_has(&child->proof, vc_bit_of(&f->filled, other)))
@@ -197,10 +260,38 @@ void cut_by_proof(solver_state *s, solver_frame *f, int side, int move, const so
         const solver_entry *e = lookup(s, key);
         if (e != nullptr && (e->pn == 0 || e->dn == 0))
             continue;
-        store(s, key, 0, SOLVER_INFINITY, 1, child->proof_move);
+        store(s, key, 0, SOLVER_INFINITY, 1, child->best, proof);
         f->child_pn[i] = 0;
         f->child_dn[i] = SOLVER_INFINITY;
+        f->child_proof[i] = proof;
         s->counters.proof_cuts++;
+    }
+}
+
+// The proof of the frame's node once its numbers prove it: with the winning
+// move chosen, that child's proof and the move; lost, every child's proof
+// and the other side's semis that left moves out; the filled cells in both.
+void proof_of_node(solver_state *s, solver_frame *f, bool won, int chosen, int last) {
+    const int cells = s->board_cells;
+    vc_set child;
+    f->proof = f->fill;
+    if (won) {
+        if (chosen == last && f[1].proven)
+            child = f[1].proof;
+        else
+            unpack(&child, f->child_proof[chosen], cells);
+        unite_into(&f->proof, &child);
+        vc_add(&f->proof, vc_bit_of(&f->filled, f->moves[chosen]));
+        return;
+    }
+    if (f->must_play_used)
+        unite_into(&f->proof, &f->must_play_union);
+    for (int i = 0; i < f->count; i++) {
+        if (i == last && f[1].proven)
+            child = f[1].proof;
+        else
+            unpack(&child, f->child_proof[i], cells);
+        unite_into(&f->proof, &child);
     }
 }
 
@@ -219,9 +310,13 @@ void mid(solver_state *s, int depth, int side, std::uint32_t th_pn, std::uint32_
     if (known != 0) {
         f->pn = known > 0 ? 0 : SOLVER_INFINITY;
         f->dn = known > 0 ? SOLVER_INFINITY : 0;
-        store(s, f->key, f->pn, f->dn, 1, best);
+        f->proven = 1;
+        f->best = best;
+        store(s, f->key, f->pn, f->dn, 1, best, packed(&f->proof, s->board_cells));
         return;
     }
+    int last = -1;    // the child searched last (its frame is the next one)
+    int chosen = -1;  // the child of least disproof number
     std::uint32_t pn = 0;
     std::uint32_t dn = 0;
     for (;;) {
@@ -231,7 +326,7 @@ void mid(solver_state *s, int depth, int side, std::uint32_t th_pn, std::uint32_
         std::uint32_t second = SOLVER_INFINITY;
         std::uint32_t least_p = 0;
         std::uint64_t sum = 0;
-        int chosen = -1;
+        chosen = -1;
         bool disproven_child = false;
         for (int i = 0; i < f->count; i++) {
             std::uint32_t p = 0;
@@ -286,14 +381,22 @@ void mid(solver_state *s, int depth, int side, std::uint32_t th_pn, std::uint32_
         child->board.cell[move] = static_cast<unsigned char>(side);
         child->key = key_after(s, f->filled_key, side, move);
         mid(s, depth + 1, 3 - side, static_cast<std::uint32_t>(next_pn), static_cast<std::uint32_t>(next_dn));
+        last = chosen;
         f->child_pn[chosen] = child->pn;
         f->child_dn[chosen] = child->dn;
-        if (s->settings.use_proof_cut && child->proof_valid)
+        if (child->proven)
+            f->child_proof[chosen] = packed(&child->proof, s->board_cells);
+        if (s->settings.use_proof_cut && child->proven && child->pn == 0)
             cut_by_proof(s, f, side, move, child);
     }
     f->pn = pn;
     f->dn = dn;
-    store(s, f->key, pn, dn, s->counters.nodes - start + 1, best);
+    f->best = best;
+    f->proven = pn == 0 || dn == 0;
+    if (f->proven)
+        proof_of_node(s, f, pn == 0, chosen, last);
+    store(s, f->key, pn, dn, s->counters.nodes - start + 1, best,
+          f->proven ? packed(&f->proof, s->board_cells) : EVERY_CELL);
 }
 
 struct scored_move {
@@ -383,6 +486,7 @@ solver_result solver_solve(solver_state *s, const fast_board *b, int to_move, lo
     solver_frame *root = &s->frames[0];
     std::memcpy(&root->board, b, sizeof *b);
     s->turn_sum = (b->size + 1) * (b->stride + 1);
+    s->board_cells = b->size * b->size;
     root->key = key_of(s, b, to_move);
     const solver_entry *e = lookup(s, root->key);
     if (e == nullptr || (e->pn != 0 && e->dn != 0))
@@ -423,6 +527,7 @@ int solver_winning_moves(solver_state *s, const fast_board *b, int to_move, long
 
 int solver_principal_variation(solver_state *s, const fast_board *b, int to_move, int *moves, int most) {
     s->turn_sum = (b->size + 1) * (b->stride + 1);
+    s->board_cells = b->size * b->size;
     fast_board board;
     std::memcpy(&board, b, sizeof *b);
     int side = to_move;

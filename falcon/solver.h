@@ -34,9 +34,13 @@
 #include "falcon/settings.h"
 #include "falcon/vc.h"
 
-// One position of the table: 24 bytes.
+// One position of the table: 32 bytes.
 struct solver_entry {
     std::uint64_t key;    // 0 for a free slot
+    // Of a proven entry on a board of at most 64 cells: its proof, the
+    // cells (one bit each, as falcon/vc.h numbers them) outside which the
+    // loser's stones change nothing; every cell where it is not known.
+    std::uint64_t proof;
     std::uint32_t pn, dn; // SOLVER_INFINITY for proven (dn) or disproven (pn)
     std::uint32_t work;   // nodes expanded below it, at most 2^32 - 1
     std::int16_t best;    // the winning move of a proven node; the child worked on most otherwise; -1
@@ -74,11 +78,18 @@ struct solver_frame {
     fast_board filled;  // with dead and captured cells filled in
     solver_key key;         // of board with the side to move
     solver_key filled_key;  // of filled with the side to move
-    // When the knowledge proved the node won on its board as entered (no
-    // cell filled in): the carrier of the win (its winning move included)
-    // and the winning move.
-    int proof_valid;
-    int proof_move;
+    // The cells the fill-in filled, and the carriers of the other side's
+    // edge semis when the must-play region left moves out.
+    vc_set fill;
+    int must_play_used;
+    vc_set must_play_union;
+    // When the search returned with the node proven either way: its proof,
+    // the cells outside which stones of the loser leave the result as it
+    // is (a set that may hold more cells than needed; every cell when
+    // nothing better is known), and its move (the winner's, when it is the
+    // side to move).
+    int proven;
+    int best;
     vc_set proof;
     int count;
     int moves[SOLVER_MOST_MOVES];
@@ -87,6 +98,7 @@ struct solver_frame {
     // the search always goes on from what it learnt.
     std::uint32_t child_pn[SOLVER_MOST_MOVES];
     std::uint32_t child_dn[SOLVER_MOST_MOVES];
+    std::uint64_t child_proof[SOLVER_MOST_MOVES];  // a proven child's proof, as the table keeps it
     std::uint32_t pn, dn;  // the node's numbers when its search returned
 };
 
@@ -120,6 +132,7 @@ struct solver_state {
     std::uint64_t white_to_move;  // xored in when side 1 is to move
     std::uint64_t empty_board;    // the key of the empty board with side 2 to move
     int turn_sum;                 // a cell and its turned cell add up to this (on the board solved)
+    int board_cells;              // cells of the board solved
     resistance_result circuits[2];  // the default ordering's scratch
     vc_state vc;
     vc_result mine, theirs;

@@ -350,8 +350,10 @@ void read_edges(vc_state *s, const fast_board *b, vc_result *r) {
     r->must_play = first->carrier;
     for (int i = p->semis; i >= 0; i = s->connections[i].next) {
         r->semi_count++;
-        for (int w = 0; w < s->words; w++)
+        for (int w = 0; w < s->words; w++) {
             r->must_play.bit[w] &= s->connections[i].carrier.bit[w];
+            r->semi_union.bit[w] |= s->connections[i].carrier.bit[w];
+        }
     }
 }
 

@@ -73,6 +73,7 @@ struct vc_result {
     vc_set semi_carrier; // that semi's carrier
     int semi_count;      // semis kept between the edges
     vc_set must_play;    // the intersection of every kept edge semi's carrier (when semi)
+    vc_set semi_union;   // the union of those carriers (when semi)
 };
 
 // Computes the connections of side on b into *s, and the edge connections
