@@ -562,6 +562,8 @@ void search_interrupt() { search_interrupted.store(1); }
 
 void search_interrupt_clear() { search_interrupted.store(0); }
 
+int search_interrupt_pending() { return search_interrupted.load(std::memory_order_relaxed); }
+
 void search_forget() {
     if (threads_started > 0)
         wait_for_workers();

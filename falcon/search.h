@@ -121,6 +121,8 @@ search_result run_search(const search_settings *settings, const fast_board *b, i
 // a search that meets it at its start answers after its first playout.
 void search_interrupt();
 void search_interrupt_clear();
+// Whether an interrupt is pending (for the solver, which stops on it too).
+int search_interrupt_pending();
 
 // Drops the kept tree: the next search starts afresh (a game taken back or
 // started anew).

@@ -226,7 +226,9 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
 void look_at_budget(solver_state *s) {
     if (s->node_budget > 0 && s->counters.nodes >= s->node_budget)
         s->stopped = 1;
-    if (s->deadline > 0 && s->counters.nodes % CLOCK_EVERY == 0 && monotonic_ms() >= s->deadline)
+    if (s->counters.nodes % CLOCK_EVERY != 0)
+        return;
+    if ((s->deadline > 0 && monotonic_ms() >= s->deadline) || (s->interrupted != nullptr && s->interrupted()))
         s->stopped = 1;
 }
 
@@ -459,6 +461,7 @@ void solver_init(solver_state *s, solver_entry *table, long entries, const solve
     s->entries = size;
     s->order = solver_resistance_ordering;
     s->order_context = s;
+    s->interrupted = nullptr;
     std::uint64_t rng = rng_seeded(0x5eed50171);
     for (int side = 0; side < 2; side++)
         for (int c = 0; c < FAST_CELLS; c++)
@@ -506,6 +509,28 @@ solver_result solver_solve(solver_state *s, const fast_board *b, int to_move, lo
 int solver_winning_moves(solver_state *s, const fast_board *b, int to_move, long node_budget, long time_ms,
                          int *moves, int *count) {
     *count = 0;
+    const double deadline = time_ms > 0 ? monotonic_ms() + static_cast<double>(time_ms) : 0;
+    long nodes_left = node_budget;
+    // What is left of the budget for the next solve; 0 when none is.
+    auto budget_left = [&](long *nodes, long *ms) {
+        *nodes = node_budget > 0 ? nodes_left : 0;
+        *ms = 0;
+        if (deadline > 0) {
+            const double left = deadline - monotonic_ms();
+            if (left < 1)
+                return 0;
+            *ms = static_cast<long>(left);
+        }
+        return node_budget > 0 && nodes_left <= 0 ? 0 : 1;
+    };
+    long nodes = 0;
+    long ms = 0;
+    if (!budget_left(&nodes, &ms))
+        return 0;
+    const solver_result whole = solver_solve(s, b, to_move, nodes, ms);
+    nodes_left -= whole.nodes;
+    if (whole.winner == 3 - to_move)
+        return 1;
     int decided = 1;
     fast_board after;
     const int n = b->size;
@@ -514,9 +539,18 @@ int solver_winning_moves(solver_state *s, const fast_board *b, int to_move, long
             const int cell = fast_cell(b, col, row);
             if (b->cell[cell] != FAST_EMPTY)
                 continue;
+            if (s->interrupted != nullptr && s->interrupted()) {
+                decided = 0;
+                continue;
+            }
+            if (!budget_left(&nodes, &ms)) {
+                decided = 0;
+                continue;
+            }
             std::memcpy(&after, b, sizeof *b);
             after.cell[cell] = static_cast<unsigned char>(to_move);
-            const solver_result r = solver_solve(s, &after, 3 - to_move, node_budget, time_ms);
+            const solver_result r = solver_solve(s, &after, 3 - to_move, nodes, ms);
+            nodes_left -= r.nodes;
             if (r.winner == to_move)
                 moves[(*count)++] = cell;
             else if (r.winner == 0)

@@ -139,7 +139,8 @@ struct solver_state {
     solver_counters counters;
     long node_budget;
     double deadline;  // on monotonic_ms; 0 for none
-    int stopped;      // the budget ended
+    int (*interrupted)();  // asked every few hundred nodes whether to stop (a controller's interrupt); may be nullptr
+    int stopped;      // the budget ended, or the interrupt came
     int cells[FAST_CELLS];
     solver_frame frames[SOLVER_MOST_DEPTH];
 };
@@ -158,9 +159,11 @@ void solver_clear(solver_state *s);
 solver_result solver_solve(solver_state *s, const fast_board *b, int to_move, long node_budget, long time_ms);
 
 // Every winning move of to_move on b, each one proven by a solve of the
-// position after it (each within the budget): into moves (room for
-// FAST_CELLS) in increasing cell order. Returns 1 when every empty cell was
-// decided, 0 when the budget left some undecided (those are not listed).
+// position after it, all within the budget together (node_budget nodes and
+// time_ms; 0 for none): into moves (room for FAST_CELLS) in increasing cell
+// order. A position the solver proves lost has none, at once. Returns 1
+// when every empty cell was decided, 0 when the budget left some undecided
+// (those are not listed).
 int solver_winning_moves(solver_state *s, const fast_board *b, int to_move, long node_budget, long time_ms,
                          int *moves, int *count);
 

@@ -82,7 +82,9 @@ int do_analyze_commands(const command_line &line) {
           "pspairs/falcon inferior cells/falcon-inferior\n"
           "pspairs/falcon connection/falcon-vc %%m\n"
           "pspairs/falcon must-play/falcon-must-play %%m\n"
-          "string/falcon solve/dfpn-solve-state %%m");
+          "string/falcon solve/dfpn-solve-state %%m\n"
+          "plist/falcon winning moves/dfpn-solver-find-winning %%m\n"
+          "var/falcon proof variation/dfpn-get-pv %%m");
     return 1;
 }
 
@@ -268,87 +270,3 @@ int do_must_play(const command_line &line) {
     return 1;
 }
 
-namespace {
-
-// The last solve's position and finding, so that HexGui's second try at a
-// position it could not solve (gogui-gfx-analyze) answers at once.
-struct solve_memory {
-    int valid;
-    int size;
-    int side;
-    int winner;  // 0: not proven
-    long playouts;
-    signed char cells[MAX_SIZE * MAX_SIZE];
-};
-solve_memory last_solve;
-
-// Whether the board is the one of the last solve, for side; fills the memory
-// with the board when not.
-int same_as_last_solve(int side) {
-    int same = last_solve.valid && last_solve.size == board_size && last_solve.side == side &&
-               last_solve.playouts == engine_params.solve_playouts;
-    for (int row = 1; row <= board_size; row++) {
-        for (int col = 1; col <= board_size; col++) {
-            const signed char cell = static_cast<signed char>(get_cell(0, col, row));
-            signed char &kept = last_solve.cells[(row - 1) * board_size + (col - 1)];
-            same = same && kept == cell;
-            kept = cell;
-        }
-    }
-    last_solve.size = board_size;
-    last_solve.side = side;
-    last_solve.playouts = engine_params.solve_playouts;
-    return same;
-}
-
-// The winner of the position with side to move: the game's when it is won,
-// else the one falcon's search proves within the solve budget; 0 for none.
-int solve(int side) {
-    int proven_winner = game_winner();
-    if (proven_winner != 0)
-        return proven_winner;
-    if (same_as_last_solve(side))
-        return last_solve.winner;
-    last_solve.valid = 0;
-    const search_result found = analyse(side, engine_params.solve_playouts);
-    // An interrupted search proves less than the budget may: not kept.
-    if (found.proven != 0)
-        proven_winner = found.proven > 0 ? side : 3 - side;
-    last_solve.winner = proven_winner;
-    last_solve.valid = proven_winner != 0 || found.playouts >= engine_params.solve_playouts;
-    return proven_winner;
-}
-
-}  // namespace
-
-void forget_last_solve() { last_solve.valid = 0; }
-
-// dfpn-solve-state COLOUR: the winner of the position with COLOUR to move,
-// "black" or "white", when falcon's search proves it within the solve
-// budget; else an error that says it cannot.
-int do_solve(const command_line &line) {
-    int side = 0;
-    if (!colour_argument(line, &side))
-        return 0;
-    const int proven_winner = solve(side);
-    if (proven_winner == 0)
-        return fail("cannot prove a winner within %ld playouts", engine_params.solve_playouts);
-    reply(proven_winner == BLACK_SIDE ? "black" : "white");
-    return 1;
-}
-
-// gogui-gfx-analyze COLOUR: HexGui's second try after a solve it could not
-// get, whose answer it shows in its status line: the same finding as a text
-// ("black wins", or "no winner proven within N playouts"), taken from the
-// last solve when the position is the same.
-int do_solve_text(const command_line &line) {
-    int side = 0;
-    if (!colour_argument(line, &side))
-        return 0;
-    const int proven_winner = solve(side);
-    if (proven_winner == 0)
-        reply("no winner proven within %ld playouts", engine_params.solve_playouts);
-    else
-        reply(proven_winner == BLACK_SIDE ? "black wins" : "white wins");
-    return 1;
-}

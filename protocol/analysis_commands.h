@@ -3,9 +3,9 @@
 // lists them): the moves of a search with their win rates or visits
 // (falcon-candidates, falcon-visits), its principal variation
 // (falcon-variation), the fill-in (falcon-inferior), a side's connection
-// (falcon-vc) and where it must play (falcon-must-play), and the winner a
-// search proves (dfpn-solve-state, gogui-gfx-analyze). Also the live
-// display: HexGui's search paragraphs, written while any command searches.
+// (falcon-vc) and where it must play (falcon-must-play); the solver's
+// commands are in protocol/solve_commands.h. Also the live display:
+// HexGui's search paragraphs, written while any command searches.
 #ifndef HEXGAME_PROTOCOL_ANALYSIS_COMMANDS_H
 #define HEXGAME_PROTOCOL_ANALYSIS_COMMANDS_H
 
@@ -17,9 +17,6 @@
 // while it is off.
 search_display live_display_for(int side);
 
-// Drops the last solve's finding: what a session starts with.
-void forget_last_solve();
-
 int do_analyze_commands(const command_line &line);
 int do_candidates(const command_line &line);
 int do_visits(const command_line &line);
@@ -27,7 +24,5 @@ int do_variation(const command_line &line);
 int do_inferior(const command_line &line);
 int do_vc(const command_line &line);
 int do_must_play(const command_line &line);
-int do_solve(const command_line &line);
-int do_solve_text(const command_line &line);
 
 #endif

@@ -11,6 +11,7 @@
 #include "protocol/engine_commands.h"
 #include "protocol/engine_settings.h"
 #include "protocol/game_commands.h"
+#include "protocol/solve_commands.h"
 
 #ifndef HEXGAME_VERSION
 #define HEXGAME_VERSION "unknown"
@@ -163,6 +164,8 @@ const command_entry commands[] = {
     {"falcon-vc", do_vc},
     {"falcon-must-play", do_must_play},
     {"dfpn-solve-state", do_solve},
+    {"dfpn-solver-find-winning", do_find_winning},
+    {"dfpn-get-pv", do_proof_variation},
     {"gogui-gfx-analyze", do_solve_text},
 };
 

@@ -46,7 +46,8 @@ void reply_params() {
     reply("[string] threads %d\n", settings_threads(&falcon_config, processor_cores()));
     reply("[bool] swap %d\n", swap_rule);
     reply("[bool] live_display %d\n", engine_params.live_display);
-    reply("[string] solve_playouts %ld", engine_params.solve_playouts);
+    reply("[string] solve_nodes %ld\n", engine_params.solve_nodes);
+    reply("[string] solve_time %ld.%03ld", engine_params.solve_ms / 1000, engine_params.solve_ms % 1000);
 }
 
 // Sets the setting of that name to value; fails for an unknown name or a
@@ -67,11 +68,18 @@ int set_param(const char *name, const char *value) {
         return set_number(value, 0, 1, &swap_rule);
     if (std::strcmp(name, "live_display") == 0)
         return set_number(value, 0, 1, &engine_params.live_display);
-    if (std::strcmp(name, "solve_playouts") == 0) {
+    if (std::strcmp(name, "solve_nodes") == 0) {
         long number = 0;
-        if (!number_in(value, 1, MOST_SOLVE_PLAYOUTS, &number))
+        if (!number_in(value, 0, MOST_SOLVE_NODES, &number))
             return fail("invalid value");
-        engine_params.solve_playouts = number;
+        engine_params.solve_nodes = number;
+        return 1;
+    }
+    if (std::strcmp(name, "solve_time") == 0) {
+        long ms = 0;
+        if (!parse_seconds(value, MOST_SOLVE_MS, &ms) || ms < 1)
+            return fail("invalid value");
+        engine_params.solve_ms = ms;
         return 1;
     }
     return fail("unknown parameter");

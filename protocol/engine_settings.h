@@ -1,20 +1,23 @@
 // The settings a controller changes (engine_settings.cpp): param lists and
 // changes falcon's level, think time and threads, the swap rule, the live
-// display and the playouts a solve may spend; param_dfpn takes HexGui's
+// display and the budget of a solve; param_dfpn takes HexGui's
 // setting of its solver display. The command line gives their start.
 #ifndef HEXGAME_PROTOCOL_ENGINE_SETTINGS_H
 #define HEXGAME_PROTOCOL_ENGINE_SETTINGS_H
 
 #include "protocol/engine.h"
 
-// The playouts a solve may spend, at the start and at most.
-constexpr long DEFAULT_SOLVE_PLAYOUTS = 200000;
-constexpr long MOST_SOLVE_PLAYOUTS = 100000000;
+// The budget of a solve: its time at the start and at most (a day), and at
+// most how many nodes.
+constexpr long DEFAULT_SOLVE_MS = 60000;
+constexpr long MOST_SOLVE_MS = 86400000;
+constexpr long MOST_SOLVE_NODES = 2000000000;
 
 // The session's own settings that param changes.
 struct param_settings {
     int live_display = 0;                          // the live display of searches
-    long solve_playouts = DEFAULT_SOLVE_PLAYOUTS;  // the playouts a solve may spend
+    long solve_nodes = 0;                          // the nodes a solve may expand; 0 for no bound
+    long solve_ms = DEFAULT_SOLVE_MS;              // the time a solve may take
     int dfpn_use_guifx = 0;                        // HexGui's solver display; kept, not used
 };
 extern param_settings engine_params;

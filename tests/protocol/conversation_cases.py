@@ -27,7 +27,8 @@ COMMANDS = ["protocol_version", "name", "version", "known_command", "list_comman
             "boardsize", "clear_board", "play", "genmove", "undo", "showboard", "final_score",
             "hexgui-analyze_commands", "time_settings", "time_left", "param", "param_dfpn",
             "falcon-candidates", "falcon-visits", "falcon-variation", "falcon-inferior", "falcon-vc",
-            "falcon-must-play", "dfpn-solve-state", "gogui-gfx-analyze"]
+            "falcon-must-play", "dfpn-solve-state", "dfpn-solver-find-winning", "dfpn-get-pv",
+            "gogui-gfx-analyze"]
 # falcon's analysis in HexGui's menu: TYPE/Label/command, %m the colour to move.
 ANALYZE = ["param/falcon settings/param",
            "pspairs/falcon win rates/falcon-candidates %m",
@@ -36,7 +37,9 @@ ANALYZE = ["param/falcon settings/param",
            "pspairs/falcon inferior cells/falcon-inferior",
            "pspairs/falcon connection/falcon-vc %m",
            "pspairs/falcon must-play/falcon-must-play %m",
-           "string/falcon solve/dfpn-solve-state %m"]
+           "string/falcon solve/dfpn-solve-state %m",
+           "plist/falcon winning moves/dfpn-solver-find-winning %m",
+           "var/falcon proof variation/dfpn-get-pv %m"]
 # The version the build gives the program, from the project's CMakeLists.txt.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")) as f:
     VERSION = re.search(r"project\(hexgame VERSION ([0-9.]+)", f.read()).group(1)
@@ -126,10 +129,11 @@ def errors(c):
                  "time_settings 60 0 0 0", "time_left b 60", "time_left b 60 0 0", "param level",
                  "param level 5 6", "param_dfpn use_guifx", "falcon-candidates", "falcon-visits",
                  "falcon-variation b w", "dfpn-solve-state", "gogui-gfx-analyze b w", "falcon-inferior b",
-                 "falcon-vc", "falcon-must-play b w"]:
+                 "falcon-vc", "falcon-must-play b w", "dfpn-solver-find-winning", "dfpn-get-pv b w"]:
         c.say(line, err("wrong number of arguments"))
     for line in ["falcon-candidates x", "falcon-visits bw", "falcon-variation white-ish", "dfpn-solve-state 1",
-                 "gogui-gfx-analyze e", "falcon-vc x", "falcon-must-play 2"]:
+                 "gogui-gfx-analyze e", "falcon-vc x", "falcon-must-play 2", "dfpn-solver-find-winning z",
+                 "dfpn-get-pv 0"]:
         c.say(line, err("invalid color"))
     # swap-pieces is a move, and no move without the swap rule.
     c.say("play w swap-pieces", err("swap not allowed"))
@@ -218,6 +222,8 @@ def many_games(c):
     c.say("falcon-variation b", err("game is over"))
     c.say("falcon-vc b", err("game is over"))
     c.say("falcon-must-play w", err("game is over"))
+    c.say("dfpn-solver-find-winning b", err("game is over"))
+    c.say("dfpn-get-pv w", err("game is over"))
     # A won game is solved at once.
     c.say("dfpn-solve-state w", ok("black"))
     c.say("final_score", ok("B+"))
@@ -400,27 +406,30 @@ def swap_rule(c):
 
 @case("falcon_settings", ["--opponent=falcon", "--threads=2", "--htp"])
 def falcon_settings(c):
-    def listing(level, think, threads, swap, live, solve):
+    def listing(level, think, threads, swap, live, nodes, time):
         return ok("[list/1/2/3/4/5/6] level %d\n[string] think %s\n[string] threads %d\n"
-                  "[bool] swap %d\n[bool] live_display %d\n[string] solve_playouts %d"
-                  % (level, think, threads, swap, live, solve))
-    c.say("param", listing(5, "1.000", 2, 0, 0, 200000))
+                  "[bool] swap %d\n[bool] live_display %d\n[string] solve_nodes %d\n[string] solve_time %s"
+                  % (level, think, threads, swap, live, nodes, time))
+    c.say("param", listing(5, "1.000", 2, 0, 0, 0, "60.000"))
     c.say("param level 6", ok())
     c.say("param think 2.5", ok())
     c.say("param threads 1", ok())
     c.say("param swap 1", ok())
     c.say("param live_display 1", ok())
-    c.say("param solve_playouts 5000", ok())
-    c.say("param", listing(6, "2.500", 1, 1, 1, 5000))
+    c.say("param solve_nodes 5000", ok())
+    c.say("param solve_time 0.25", ok())
+    c.say("param", listing(6, "2.500", 1, 1, 1, 5000, "0.250"))
     # Values out of range or not numbers change nothing.
     for line in ["param level 0", "param level 7", "param level x", "param think 0",
                  "param think 1.2345", "param think -1", "param threads 0", "param threads 65",
-                 "param swap 2", "param live_display yes", "param solve_playouts 0",
-                 "param solve_playouts 100000001", "param level 4294967302"]:
+                 "param swap 2", "param live_display yes", "param solve_nodes -1",
+                 "param solve_nodes 2000000001", "param solve_nodes 4294967296", "param solve_time 0",
+                 "param solve_time 86400.001", "param solve_time .5", "param level 4294967302"]:
         c.say(line, err("invalid value"))
     c.say("param colour red", err("unknown parameter"))
     c.say("param Level 5", err("unknown parameter"))
-    c.say("param", listing(6, "2.500", 1, 1, 1, 5000))
+    c.say("param solve_playouts 5000", err("unknown parameter"))
+    c.say("param", listing(6, "2.500", 1, 1, 1, 5000, "0.250"))
     # HexGui's solver setting: taken, shown, nothing else.
     c.say("param_dfpn", ok("[bool] use_guifx 0"))
     c.say("param_dfpn use_guifx 1", ok())
@@ -433,7 +442,8 @@ def falcon_settings(c):
                                         "--threads=3", "--level=2", "--think=0.25", "--htp"])
 def options_shown(c):
     c.say("param", ok("[list/1/2/3/4/5/6] level 2\n[string] think 0.250\n[string] threads 3\n"
-                      "[bool] swap 1\n[bool] live_display 1\n[string] solve_playouts 200000"))
+                      "[bool] swap 1\n[bool] live_display 1\n[string] solve_nodes 0\n"
+                      "[string] solve_time 60.000"))
 
 
 def files_of(name):

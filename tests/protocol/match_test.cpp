@@ -309,7 +309,7 @@ TEST(Interrupt, StopsAGenmoveAndTheAnalysisUnderWay) {
     signal(SIGPIPE, SIG_IGN);
     engine_process engine({"--opponent=falcon", "--level=6", "--think=3600", "--threads=2", "--seed=3", "--htp"});
     ASSERT_EQ(engine.ask("boardsize 11"), "= \n\n");
-    ASSERT_EQ(engine.ask("param solve_playouts 100000000"), "= \n\n");
+    ASSERT_EQ(engine.ask("param solve_time 3600"), "= \n\n");
     for (const std::string command : {"genmove b", "falcon-candidates w", "falcon-variation w", "genmove w",
                                       "dfpn-solve-state b"}) {
         SCOPED_TRACE(command);
@@ -329,8 +329,8 @@ TEST(Interrupt, StopsAGenmoveAndTheAnalysisUnderWay) {
             ASSERT_EQ(answer.substr(0, 2), "= ");
             EXPECT_TRUE(is_cell_text(answer.substr(2, answer.size() - 4), 11)) << answer;
         } else if (command.rfind("dfpn", 0) == 0) {
-            // Half a second of search proves nothing on an open board.
-            EXPECT_EQ(answer, "? cannot prove a winner within 100000000 playouts\n\n");
+            // Half a second of solving proves nothing on an open board.
+            EXPECT_EQ(answer, "? cannot prove a winner: interrupted\n\n");
         } else {
             ASSERT_EQ(answer.substr(0, 2), "= ");
             EXPECT_GT(answer.size(), 6u) << answer;

@@ -3,6 +3,7 @@
 // that win for the first player, whichever colour moved first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -119,6 +120,115 @@ TEST_P(SwapDecision, SolveAnswersTheSolversWinner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallBoards, SwapDecision, ::testing::Values(3, 4));
+
+
+// The solver's commands on random 4 x 4 and 5 x 5 positions played through
+// the protocol, judged by the exhaustive solver: the winning moves listed
+// are exactly the winning moves, and the proof's variation begins with the
+// side to move (with a winning move when it wins) and has the winner play a
+// winning move at each of its turns.
+class SolverCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_settings();
+        session_start.opponent = "falcon";
+        start_engine_session();
+    }
+    void TearDown() override { reset_settings(); }
+};
+
+// The cells of a plist or var answer, as indices (row - 1) * n + column - 1.
+std::vector<int> listed_cells(const std::string &answer, int n) {
+    std::vector<int> cells;
+    EXPECT_EQ(answer.substr(0, 2), "= ") << answer;
+    std::istringstream words(answer.substr(2));
+    std::string cell;
+    while (words >> cell) {
+        int row = 0, col = 0;
+        EXPECT_TRUE(parse_cell(cell.c_str(), n, &row, &col)) << cell;
+        cells.push_back((row - 1) * n + col - 1);
+    }
+    return cells;
+}
+
+TEST_F(SolverCommands, WinningMovesAndVariationsAreTheSolvers) {
+    std::mt19937 gen(5);
+    int checked = 0, lost = 0;
+    for (int trial = 0; trial < 120; trial++) {
+        const int n = trial % 6 == 0 ? 5 : 4;
+        solver_position p;
+        p.n = n;
+        p.cells.assign(static_cast<std::size_t>(n * n), 0);
+        ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
+        const int stones = n == 5 ? 13 + static_cast<int>(gen() % 4) : static_cast<int>(gen() % 9);
+        for (int k = 0; k < stones; k++) {
+            const int at = static_cast<int>(gen() % static_cast<unsigned>(n * n));
+            if (p.cells[static_cast<std::size_t>(at)] != 0)
+                continue;
+            const int side = k % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
+            p.cells[static_cast<std::size_t>(at)] = side;
+            if (solver_finished(p)) {  // only unfinished positions
+                p.cells[static_cast<std::size_t>(at)] = 0;
+                continue;
+            }
+            char cell[CELL_TEXT_SIZE];
+            format_cell(n, at / n + 1, at % n + 1, cell);
+            ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
+        }
+        SCOPED_TRACE("trial " + std::to_string(trial) + ": " + solver_text(p));
+        for (int side : {BLACK_SIDE, WHITE_SIDE}) {
+            const std::string colour = side == BLACK_SIDE ? "b" : "w";
+            std::vector<int> listed = listed_cells(ask("dfpn-solver-find-winning " + colour), n);
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, solver_winning_moves(p, side)) << colour << " to move";
+            lost += listed.empty();
+            const int winner = solver_winner(p, side);
+            solver_position q = p;
+            int turn = side;
+            const std::vector<int> line = listed_cells(ask("dfpn-get-pv " + colour), n);
+            // A lost position may end the variation at once (the knowledge
+            // proved it without a move); a won one names the winning move.
+            if (winner == side) {
+                ASSERT_FALSE(line.empty()) << colour << " to move";
+            }
+            for (int cell : line) {
+                ASSERT_EQ(q.cells[static_cast<std::size_t>(cell)], 0) << "a variation through a stone";
+                if (turn == winner) {
+                    const std::vector<int> wins = solver_winning_moves(q, turn);
+                    EXPECT_NE(std::find(wins.begin(), wins.end(), cell), wins.end())
+                        << "the winner's move " << cell << " of the variation loses: " << solver_text(q);
+                }
+                q.cells[static_cast<std::size_t>(cell)] = turn;
+                if (solver_connected(q, turn))
+                    break;
+                turn = 3 - turn;
+            }
+            checked++;
+        }
+    }
+    // Both won and lost positions were met.
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(lost, 10);
+    EXPECT_LT(lost, checked - 10);
+}
+
+// The budget: a solve that runs out says so, in either form, and a
+// size change forgets what the table held of the other size.
+TEST_F(SolverCommands, ABudgetThatEndsSaysSo) {
+    ASSERT_EQ(ask("boardsize 9"), "= \n\n");
+    ASSERT_EQ(ask("param solve_nodes 50"), "= \n\n");
+    EXPECT_EQ(ask("dfpn-solve-state b"), "? cannot prove a winner within 50 nodes\n\n");
+    EXPECT_EQ(ask("gogui-gfx-analyze b"), "= no winner proven within 50 nodes\n\n");
+    EXPECT_EQ(ask("dfpn-get-pv b"), "? cannot prove a winner within 50 nodes\n\n");
+    EXPECT_EQ(ask("dfpn-solver-find-winning b"), "? cannot decide every move within 50 nodes\n\n");
+    ASSERT_EQ(ask("param solve_nodes 0"), "= \n\n");
+    ASSERT_EQ(ask("param solve_time 0.05"), "= \n\n");
+    EXPECT_EQ(ask("dfpn-solve-state w"), "? cannot prove a winner within 0.050 s\n\n");
+    ASSERT_EQ(ask("boardsize 3"), "= \n\n");
+    ASSERT_EQ(ask("play b b2"), "= \n\n");
+    EXPECT_EQ(ask("dfpn-solve-state w"), "= black\n\n");
+    EXPECT_EQ(ask("dfpn-solver-find-winning w"), "= \n\n");
+}
 
 }  // namespace
 
