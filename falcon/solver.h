@@ -16,10 +16,13 @@
 // move's virtual connection between its edges proves the node (falcon/vc.h),
 // the other side's full connection proves it lost; the other side's semi
 // connections leave only the cells common to their carriers (the must-play
-// region), and an empty region proves the node lost. The moves left are
-// ordered, and their first numbers set, by one function (solver_ordering):
-// by the electrical-resistance estimate (falcon/resistance.h) or, the
-// settings' default, by the distance from the centre.
+// region), and an empty region proves the node lost. Every proven node gets
+// its proof (the cells outside which the loser's stones change nothing), and
+// a reply that refutes a move refutes every sibling outside its proof. The
+// moves left are ordered, and their first numbers set, by one function
+// (solver_ordering): by the electrical-resistance estimate
+// (falcon/resistance.h) or, the settings' default, by the distance from the
+// centre.
 //
 // Everything lives in plain structs the caller keeps (large: a static or
 // one allocation before solving), the table given by the caller; solving

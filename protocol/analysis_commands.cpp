@@ -70,6 +70,14 @@ search_display live_display_for(int side) {
     return show_live_display;
 }
 
+int analysis_side(const command_line &line, int *side) {
+    if (!colour_argument(line, side))
+        return 0;
+    if (game_winner() != 0)
+        return fail("game is over");
+    return 1;
+}
+
 // The analysis commands a graphical board offers in its menu, in HexGui's
 // form TYPE/Label/command; %m is the colour to move.
 int do_analyze_commands(const command_line &line) {
@@ -98,15 +106,6 @@ search_result analyse(int side, long playouts) {
     const search_result found = falcon_analyse(side, playouts, display);
     interruptible_end();
     return found;
-}
-
-// The colour argument of an analysis command on a game still going.
-int analysis_side(const command_line &line, int *side) {
-    if (!colour_argument(line, side))
-        return 0;
-    if (game_winner() != 0)
-        return fail("game is over");
-    return 1;
 }
 
 // Visits in at most four characters, to fit a cell's label: 950, 1.2k, 24k,

@@ -17,6 +17,10 @@
 // while it is off.
 search_display live_display_for(int side);
 
+// The colour argument of an analysis command into *side, on a game still
+// going; else the command's failure ("game is over", or the argument's).
+int analysis_side(const command_line &line, int *side);
+
 int do_analyze_commands(const command_line &line);
 int do_candidates(const command_line &line);
 int do_visits(const command_line &line);

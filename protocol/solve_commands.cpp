@@ -9,6 +9,7 @@
 #include "falcon/settings.h"
 #include "falcon/solver.h"
 #include "platform/clock.h"
+#include "protocol/analysis_commands.h"
 #include "protocol/cells.h"
 #include "protocol/command_reader.h"
 #include "protocol/engine_commands.h"
@@ -121,15 +122,6 @@ void reply_cells_in_turn(const fast_board *b, const int *cells, int count) {
     }
 }
 
-// The colour argument of a command that needs a game still going.
-int side_of_game(const command_line &line, int *side) {
-    if (!colour_argument(line, side))
-        return 0;
-    if (game_winner() != 0)
-        return fail("game is over");
-    return 1;
-}
-
 }  // namespace
 
 void forget_last_solve() {
@@ -175,7 +167,7 @@ int do_solve_text(const command_line &line) {
 // undecided.
 int do_find_winning(const command_line &line) {
     int side = 0;
-    if (!side_of_game(line, &side))
+    if (!analysis_side(line, &side))
         return 0;
     static fast_board b;
     fast_copy_game(&b);
@@ -200,7 +192,7 @@ int do_find_winning(const command_line &line) {
 // proves the winner within the budget; else the solve's error.
 int do_proof_variation(const command_line &line) {
     int side = 0;
-    if (!side_of_game(line, &side))
+    if (!analysis_side(line, &side))
         return 0;
     char ending[48];
     if (solve(side, ending, sizeof ending) == 0)
