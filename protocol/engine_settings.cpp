@@ -11,7 +11,8 @@ param_settings engine_params{};  // as param last set them
 
 namespace {
 
-// A whole decimal number in low..high.
+// A whole decimal number in low..high (high at most what a long holds, 32
+// bits wide or 64): refused before a digit would take it past high.
 int number_in(const char *text, long low, long high, long *value) {
     long number = 0;
     if (*text == '\0')
@@ -19,9 +20,10 @@ int number_in(const char *text, long low, long high, long *value) {
     for (const char *p = text; *p != '\0'; p++) {
         if (*p < '0' || *p > '9')
             return 0;
-        number = number * 10 + (*p - '0');
-        if (number > high)
+        const int digit = *p - '0';
+        if (digit > high || number > (high - digit) / 10)
             return 0;
+        number = number * 10 + digit;
     }
     if (number < low)
         return 0;
