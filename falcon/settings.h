@@ -66,7 +66,9 @@ struct solver_settings {
     int use_ordering = 0;           // moves ordered by the resistance estimate, not by the centre (as few
                                     // nodes, twice the time: doc/falcon.md)
     int use_initial = 1;            // with the resistance ordering, children's first disproof numbers from it
-    int use_proof_cut = 1;          // a reply's winning connection refutes every move outside its carrier too
+    int use_proof_cut = 1;          // a refuted move's proof refutes every sibling outside it too
+    int vc_empty_pairs = 2;         // connections between two empty cells too: 2 local ones, 1 all, 0 none (falcon/vc.h)
+    long vc_work = 0;               // the bound of a connection computation's work; 0 for falcon/vc.h's
 };
 
 // A search under way shown to someone: the playouts so far, the best cell so

@@ -32,6 +32,15 @@ void unite(const vc_state *s, vc_set *into, const vc_set *x, const vc_set *y) {
 
 bool is_group(const vc_state *s, int node) { return s->node_cell[node] < 0; }
 
+int cell_count(const vc_state *s, const vc_set *x) {
+    int count = 0;
+    for (int w = 0; w < s->words; w++)
+        count += __builtin_popcountll(x->bit[w]);
+    return count;
+}
+
+long work_limit(const vc_state *s) { return s->work_limit > 0 ? s->work_limit : VC_MAX_WORK; }
+
 // The pair's slot (created when asked); nullptr when the table is full.
 vc_pair *pair_of(vc_state *s, int a, int b, bool create) {
     if (a > b) {
@@ -67,6 +76,7 @@ int new_connection(vc_state *s, int a, int b, int key, const vc_set *carrier) {
     c->a = a < b ? a : b;
     c->b = a < b ? b : a;
     c->key = key;
+    c->size = cell_count(s, carrier);
     c->next = -1;
     c->next_at[0] = c->next_at[1] = -1;
     c->carrier = *carrier;
@@ -181,9 +191,17 @@ void and_rule(vc_state *s, int c, int x, int z) {
         const int next = other->next_at[other->a == z ? 0 : 1];
         const int y = other->a == z ? other->b : other->a;
         const vc_connection *first = &s->connections[c];
+        // Two empty ends with local connections only: the carrier's size
+        // decides before anything else is looked at (and costs no work).
+        if (s->empty_pairs == 2 && x_cell >= 0 && s->node_cell[y] >= 0 &&
+            first->size + other->size + (z_cell >= 0 ? 1 : 0) > 2) {
+            j = next;
+            continue;
+        }
         s->work += 1 + s->words;
-        // Connections between two empty cells are the adjacent ones only.
-        if (j != c && y != x && (is_group(s, x) || is_group(s, y)) &&
+        // Without empty_pairs, connections between two empty cells are the
+        // adjacent ones only.
+        if (j != c && y != x && (s->empty_pairs || is_group(s, x) || is_group(s, y)) &&
             disjoint(s, &first->carrier, &other->carrier) &&
             (x_cell < 0 || !vc_has(&other->carrier, x_cell)) &&
             (s->node_cell[y] < 0 || !vc_has(&first->carrier, s->node_cell[y]))) {
@@ -196,7 +214,7 @@ void and_rule(vc_state *s, int c, int x, int z) {
                 add_semi(s, x, y, z_cell, &both);  // z_cell here is a bit number
             }
         }
-        if (s->work > VC_MAX_WORK) {
+        if (s->work > work_limit(s)) {
             s->overflow = 1;
             return;
         }
@@ -319,7 +337,7 @@ void add_adjacent_fulls(vc_state *s, const fast_board *b) {
 // Combines each full, in the order found, with every full at either end,
 // until none is left or the work runs out (an overflow).
 void combine_fulls(vc_state *s) {
-    while (s->queue_head < s->queue_tail && s->work <= VC_MAX_WORK) {
+    while (s->queue_head < s->queue_tail && s->work <= work_limit(s)) {
         const int c = s->queue[s->queue_head++];
         const int a = s->connections[c].a;
         const int bnode = s->connections[c].b;

@@ -33,6 +33,7 @@ constexpr int VC_MAX_NODES = MAX_SIZE * MAX_SIZE + 2;
 struct vc_connection {
     int a, b;       // node numbers, a < b
     int key;        // a semi's key (its bit number in a set); -1 for a full
+    int size;       // the cells of the carrier
     int next;       // the next connection of the same pair and kind
     int next_at[2]; // a full's next full at a and at b (the incidence lists)
     vc_set carrier; // the key included
@@ -47,6 +48,14 @@ struct vc_pair {
 // The whole state of one computation: a plain struct, large, kept by the
 // caller (a static or one per search thread), never on the heap.
 struct vc_state {
+    // Set by the caller and kept by every computation (0, a zeroed state,
+    // for the defaults): connections between two empty cells too, every
+    // one (1) or only those whose carrier has at most two cells (2: the
+    // bridges and the like, which find many more of the side's edge
+    // connections at a few times the work), or only between a group and
+    // another node (0); and the bound of the work (0 for VC_MAX_WORK).
+    int empty_pairs;
+    long work_limit;
     int side;
     int size;        // N
     int words;       // words of a set on this size

@@ -6,6 +6,8 @@
 // prove a lost position won.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -190,46 +192,59 @@ TEST(FalconVc, KnownWinnersAreFound) {
     }
 }
 
-// The strong test: whatever H-search claims on a position, the solver agrees.
+// The strong test: whatever H-search claims on a position, the solver
+// agrees; with connections between two group-less ends (none, the local ones
+// and all of them), the stronger ways claiming more.
 TEST(FalconVc, EveryClaimAgreesWithTheSolver) {
-    long fulls = 0, semis = 0, regions = 0;
-    for (const solver_position &p : checked_positions()) {
-        const fast_board b = board_of(p);
-        for (int side = 1; side <= 2; side++) {
-            SCOPED_TRACE(solver_text(p) + " side " + std::to_string(side));
-            vc_result r;
-            vc_compute(&vc, &b, side, &r);
-            if (r.full) {
-                fulls++;
-                ASSERT_EQ(side, winner(p, 3 - side));
-                continue;
+    long claims_by_mode[3] = {0, 0, 0};
+    for (int mode : {0, 2, 1}) {
+        SCOPED_TRACE("empty pairs " + std::to_string(mode));
+        vc.empty_pairs = mode;
+        long fulls = 0, semis = 0, regions = 0;
+        for (const solver_position &p : checked_positions()) {
+            const fast_board b = board_of(p);
+            for (int side = 1; side <= 2; side++) {
+                SCOPED_TRACE(solver_text(p) + " side " + std::to_string(side));
+                vc_result r;
+                vc_compute(&vc, &b, side, &r);
+                if (r.full) {
+                    fulls++;
+                    ASSERT_EQ(side, winner(p, 3 - side));
+                    continue;
+                }
+                if (!r.semi)
+                    continue;
+                semis++;
+                ASSERT_EQ(side, winner(p, side));
+                solver_position after = p;
+                after.cells[index_of(b, r.key)] = side;
+                ASSERT_EQ(side, winner(after, 3 - side)) << "the key";
+                // Every winning move of the other side lies in the region; an
+                // empty region leaves it none.
+                const std::vector<int> saves = solver_winning_moves(p, 3 - side);
+                bool region_empty = true;
+                for (int i = 0; i < p.n * p.n; i++)
+                    if (p.cells[i] == 0 && vc_has(&r.must_play, i))
+                        region_empty = false;
+                if (region_empty) {
+                    ASSERT_TRUE(saves.empty());
+                }
+                for (int cell : saves)
+                    ASSERT_TRUE(vc_has(&r.must_play, cell)) << "winning move " << cell << " outside";
+                regions++;
             }
-            if (!r.semi)
-                continue;
-            semis++;
-            ASSERT_EQ(side, winner(p, side));
-            solver_position after = p;
-            after.cells[index_of(b, r.key)] = side;
-            ASSERT_EQ(side, winner(after, 3 - side)) << "the key";
-            // Every winning move of the other side lies in the region; an
-            // empty region leaves it none.
-            const std::vector<int> saves = solver_winning_moves(p, 3 - side);
-            bool region_empty = true;
-            for (int i = 0; i < p.n * p.n; i++)
-                if (p.cells[i] == 0 && vc_has(&r.must_play, i))
-                    region_empty = false;
-            if (region_empty) {
-                ASSERT_TRUE(saves.empty());
-            }
-            for (int cell : saves)
-                ASSERT_TRUE(vc_has(&r.must_play, cell)) << "winning move " << cell << " outside";
-            regions++;
         }
+        // The check has claims of each kind to judge.
+        EXPECT_GT(fulls, 1000);
+        EXPECT_GT(semis, 1000);
+        EXPECT_GT(regions, 1000);
+        claims_by_mode[mode] = fulls + semis;
     }
-    // The check has claims of each kind to judge.
-    EXPECT_GT(fulls, 1000);
-    EXPECT_GT(semis, 1000);
-    EXPECT_GT(regions, 1000);
+    vc.empty_pairs = 0;
+    std::printf("claims: %ld without empty pairs, %ld with the local ones, %ld with all\n", claims_by_mode[0],
+                claims_by_mode[2], claims_by_mode[1]);
+    EXPECT_GT(claims_by_mode[2], claims_by_mode[0]);
+    EXPECT_GE(claims_by_mode[1], claims_by_mode[2]);
 }
 
 TEST(FalconVc, LargestBoardFinishesWithinItsBounds) {
