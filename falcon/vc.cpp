@@ -109,6 +109,14 @@ void add_full(vc_state *s, int a, int b, const vc_set *carrier) {
     s->first_full[c->a] = i;
     c->next_at[1] = s->first_full[c->b];
     s->first_full[c->b] = i;
+    // The same full by the kind of its far end, at each end.
+    for (int end = 0; end < 2; end++) {
+        const int at = end == 0 ? c->a : c->b;
+        const int far = end == 0 ? c->b : c->a;
+        const int kind = is_group(s, far) ? 0 : c->size <= 2 ? 1 : 2;
+        c->next_kind_at[end] = s->first_kind[at][kind];
+        s->first_kind[at][kind] = i;
+    }
     s->queue[s->queue_tail++] = i;
 }
 
@@ -182,42 +190,66 @@ void add_semi(vc_state *s, int a, int b, int key, const vc_set *carrier) {
     or_rule(s, p, i);
 }
 
-// The AND rule for the full c (from x to z) with every full at z.
-void and_rule(vc_state *s, int c, int x, int z) {
+// The AND rule for the full c (from x to z) with the full j (from z to y);
+// 0 once the work runs out.
+int and_pair(vc_state *s, int c, int x, int z, int j) {
+    const vc_connection *other = &s->connections[j];
+    const int y = other->a == z ? other->b : other->a;
+    const vc_connection *first = &s->connections[c];
     const int x_cell = s->node_cell[x];
     const int z_cell = s->node_cell[z];
+    // Two empty ends with local connections only: the carrier's size
+    // decides before anything else is looked at (and costs no work).
+    if (s->empty_pairs == 2 && x_cell >= 0 && s->node_cell[y] >= 0 &&
+        first->size + other->size + (z_cell >= 0 ? 1 : 0) > 2)
+        return 1;
+    s->work += 1 + s->words;
+    // Without empty_pairs, connections between two empty cells are the
+    // adjacent ones only.
+    if (j != c && y != x && (s->empty_pairs || is_group(s, x) || is_group(s, y)) &&
+        disjoint(s, &first->carrier, &other->carrier) && (x_cell < 0 || !vc_has(&other->carrier, x_cell)) &&
+        (s->node_cell[y] < 0 || !vc_has(&first->carrier, s->node_cell[y]))) {
+        vc_set both;
+        unite(s, &both, &first->carrier, &other->carrier);
+        if (z_cell < 0) {
+            add_full(s, x, y, &both);
+        } else {
+            vc_add(&both, z_cell);
+            add_semi(s, x, y, z_cell, &both);  // z_cell here is a bit number
+        }
+    }
+    if (s->work > work_limit(s)) {
+        s->overflow = 1;
+        return 0;
+    }
+    return 1;
+}
+
+// The AND rule for the full c (from x to z) with every full at z; with
+// local empty pairs, never through an edge, and for x an empty cell only
+// with the fulls at z whose far end is a group or whose carrier is small
+// enough (the others cannot combine).
+void and_rule(vc_state *s, int c, int x, int z) {
+    // Through an edge: whatever two nodes join that way, each of them joins
+    // the edge itself, which is what an edge-to-edge connection needs.
+    if (s->empty_pairs == 2 && (z == s->edge_node[0] || z == s->edge_node[1]))
+        return;
+    if (s->empty_pairs == 2 && s->node_cell[x] >= 0) {
+        for (int kind = 0; kind < 2; kind++)
+            for (int j = s->first_kind[z][kind]; j >= 0;) {
+                const vc_connection *other = &s->connections[j];
+                const int next = other->next_kind_at[other->a == z ? 0 : 1];
+                if (!and_pair(s, c, x, z, j))
+                    return;
+                j = next;
+            }
+        return;
+    }
     for (int j = s->first_full[z]; j >= 0;) {
         const vc_connection *other = &s->connections[j];
         const int next = other->next_at[other->a == z ? 0 : 1];
-        const int y = other->a == z ? other->b : other->a;
-        const vc_connection *first = &s->connections[c];
-        // Two empty ends with local connections only: the carrier's size
-        // decides before anything else is looked at (and costs no work).
-        if (s->empty_pairs == 2 && x_cell >= 0 && s->node_cell[y] >= 0 &&
-            first->size + other->size + (z_cell >= 0 ? 1 : 0) > 2) {
-            j = next;
-            continue;
-        }
-        s->work += 1 + s->words;
-        // Without empty_pairs, connections between two empty cells are the
-        // adjacent ones only.
-        if (j != c && y != x && (s->empty_pairs || is_group(s, x) || is_group(s, y)) &&
-            disjoint(s, &first->carrier, &other->carrier) &&
-            (x_cell < 0 || !vc_has(&other->carrier, x_cell)) &&
-            (s->node_cell[y] < 0 || !vc_has(&first->carrier, s->node_cell[y]))) {
-            vc_set both;
-            unite(s, &both, &first->carrier, &other->carrier);
-            if (z_cell < 0) {
-                add_full(s, x, y, &both);
-            } else {
-                vc_add(&both, z_cell);
-                add_semi(s, x, y, z_cell, &both);  // z_cell here is a bit number
-            }
-        }
-        if (s->work > work_limit(s)) {
-            s->overflow = 1;
+        if (!and_pair(s, c, x, z, j))
             return;
-        }
         j = next;
     }
 }
@@ -309,8 +341,10 @@ void number_nodes(vc_state *s, const fast_board *b) {
             s->node_of[cell] = node;
             s->node_cell[node] = vc_bit_of(b, cell);
         }
-    for (int i = 0; i < s->node_count; i++)
+    for (int i = 0; i < s->node_count; i++) {
         s->first_full[i] = -1;
+        s->first_kind[i][0] = s->first_kind[i][1] = s->first_kind[i][2] = -1;
+    }
 }
 
 // The base fulls: an empty cell and each node it touches, with an empty

@@ -36,6 +36,7 @@ struct vc_connection {
     int size;       // the cells of the carrier
     int next;       // the next connection of the same pair and kind
     int next_at[2]; // a full's next full at a and at b (the incidence lists)
+    int next_kind_at[2]; // the same, in the lists of its kind at a and at b
     vc_set carrier; // the key included
 };
 
@@ -64,6 +65,9 @@ struct vc_state {
     int node_of[FAST_CELLS];       // each board cell's node: its group or itself; -1 for none
     int node_cell[VC_MAX_NODES];   // an empty cell's board cell; -1 for a group
     int first_full[VC_MAX_NODES];  // incidence list of fulls
+    // The same by the far end: a group (0), an empty cell with at most two
+    // cells in the carrier (1), with more (2).
+    int first_kind[VC_MAX_NODES][3];
     int connection_count;
     vc_connection connections[VC_MAX_CONNECTIONS];
     vc_pair table[VC_TABLE];
