@@ -113,7 +113,7 @@ void add_full(vc_state *s, int a, int b, const vc_set *carrier) {
     for (int end = 0; end < 2; end++) {
         const int at = end == 0 ? c->a : c->b;
         const int far = end == 0 ? c->b : c->a;
-        const int kind = is_group(s, far) ? 0 : c->size <= 2 ? 1 : 2;
+        const int kind = is_group(s, far) ? 0 : c->size <= VC_LOCAL_CELLS ? 1 : 2;
         c->next_kind_at[end] = s->first_kind[at][kind];
         s->first_kind[at][kind] = i;
     }
@@ -201,7 +201,7 @@ int and_pair(vc_state *s, int c, int x, int z, int j) {
     // Two empty ends with local connections only: the carrier's size
     // decides before anything else is looked at (and costs no work).
     if (s->empty_pairs == 2 && x_cell >= 0 && s->node_cell[y] >= 0 &&
-        first->size + other->size + (z_cell >= 0 ? 1 : 0) > 2)
+        first->size + other->size + (z_cell >= 0 ? 1 : 0) > VC_LOCAL_CELLS)
         return 1;
     s->work += 1 + s->words;
     // Without empty_pairs, connections between two empty cells are the

@@ -28,6 +28,8 @@ constexpr int VC_TABLE = 16384;  // a power of two, above VC_MAX_CONNECTIONS
 constexpr int VC_MAX_FULLS = 4;
 constexpr int VC_MAX_SEMIS = 12;
 constexpr long VC_MAX_WORK = 400000;
+// The most cells of a local connection between two empty cells.
+constexpr int VC_LOCAL_CELLS = 3;
 constexpr int VC_MAX_NODES = MAX_SIZE * MAX_SIZE + 2;
 
 struct vc_connection {
@@ -51,10 +53,11 @@ struct vc_pair {
 struct vc_state {
     // Set by the caller and kept by every computation (0, a zeroed state,
     // for the defaults): connections between two empty cells too, every
-    // one (1) or only those whose carrier has at most two cells (2: the
-    // bridges and the like, which find many more of the side's edge
-    // connections at a few times the work), or only between a group and
-    // another node (0); and the bound of the work (0 for VC_MAX_WORK).
+    // one (1) or only the local ones (2: a carrier of at most
+    // VC_LOCAL_CELLS cells, and nothing through an edge; the bridges and the
+    // like, which find many more of the side's edge connections at a few
+    // times the work), or only between a group and another node (0); and
+    // the bound of the work (0 for VC_MAX_WORK).
     int empty_pairs;
     long work_limit;
     int side;
@@ -65,8 +68,8 @@ struct vc_state {
     int node_of[FAST_CELLS];       // each board cell's node: its group or itself; -1 for none
     int node_cell[VC_MAX_NODES];   // an empty cell's board cell; -1 for a group
     int first_full[VC_MAX_NODES];  // incidence list of fulls
-    // The same by the far end: a group (0), an empty cell with at most two
-    // cells in the carrier (1), with more (2).
+    // The same by the far end: a group (0), an empty cell with at most
+    // VC_LOCAL_CELLS cells in the carrier (1), with more (2).
     int first_kind[VC_MAX_NODES][3];
     int connection_count;
     vc_connection connections[VC_MAX_CONNECTIONS];
