@@ -41,7 +41,7 @@
 //       with the committed value.
 //   falcon_match solve [size=7] [nodes=0] [ms=0] [table=22] [clear=0] [known=FILE] [cells=a1,b2,..]
 //                      [vc=1] [mustplay=1] [fill=1] [captured=1] [ordering=0] [initial=1] [proofcut=1]
-//                      [eps=0.25] [emptypairs=1] [vcwork=0]
+//                      [eps=0.25] [emptypairs=2] [vcwork=0] [vcfulls=8] [vcsemis=24]
 //       the solver (falcon/solver.h) on every first move of black (side 2,
 //       top to bottom; cells as the protocol names them), white to move:
 //       each answer against tests/data/openings-NxN.json where it has one
@@ -597,6 +597,8 @@ int run_solve(int argc, char **argv) {
     set.use_proof_cut = arg_int(argc, argv, "proofcut", 1);
     set.vc_empty_pairs = arg_int(argc, argv, "emptypairs", set.vc_empty_pairs);
     set.vc_work = arg_int(argc, argv, "vcwork", 0);
+    set.vc_fulls = arg_int(argc, argv, "vcfulls", set.vc_fulls);
+    set.vc_semis = arg_int(argc, argv, "vcsemis", set.vc_semis);
     std::string cells;
     std::string known_file = "tests/data/openings-" + std::to_string(n) + "x" + std::to_string(n) + ".json";
     for (int i = 2; i < argc; i++) {

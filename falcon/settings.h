@@ -69,6 +69,8 @@ struct solver_settings {
     int use_proof_cut = 1;          // a refuted move's proof refutes every sibling outside it too
     int vc_empty_pairs = 2;         // connections between two empty cells too: 2 local ones, 1 all, 0 none (falcon/vc.h)
     long vc_work = 0;               // the bound of a connection computation's work; 0 for falcon/vc.h's
+    int vc_fulls = 8;               // fulls kept of one pair (falcon/vc.h's own: 4)
+    int vc_semis = 24;              // semis kept of one pair (falcon/vc.h's own: 12)
 };
 
 // A search under way shown to someone: the playouts so far, the best cell so

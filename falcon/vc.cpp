@@ -94,7 +94,7 @@ void add_full(vc_state *s, int a, int b, const vc_set *carrier) {
         if (subset(s, &s->connections[i].carrier, carrier))
             return;  // a full as good or better is known
     }
-    if (p->full_count >= VC_MAX_FULLS) {
+    if (p->full_count >= (s->most_fulls > 0 ? s->most_fulls : VC_MAX_FULLS)) {
         s->overflow = 1;
         return;
     }
@@ -177,7 +177,7 @@ void add_semi(vc_state *s, int a, int b, int key, const vc_set *carrier) {
         if (subset(s, &s->connections[i].carrier, carrier))
             return;
     }
-    if (p->semi_count >= VC_MAX_SEMIS) {
+    if (p->semi_count >= (s->most_semis > 0 ? s->most_semis : VC_MAX_SEMIS)) {
         s->overflow = 1;
         return;
     }

@@ -60,6 +60,7 @@ struct vc_state {
     // the bound of the work (0 for VC_MAX_WORK).
     int empty_pairs;
     long work_limit;
+    int most_fulls, most_semis;  // kept of one pair; 0 for VC_MAX_FULLS and VC_MAX_SEMIS
     int side;
     int size;        // N
     int words;       // words of a set on this size
