@@ -592,6 +592,7 @@ int run_solve(int argc, char **argv) {
     set.use_must_play = arg_int(argc, argv, "mustplay", 1);
     set.use_fill = arg_int(argc, argv, "fill", 1);
     set.fill_captured = arg_int(argc, argv, "captured", 1);
+    set.fill_wide_dead = arg_int(argc, argv, "widedead", set.fill_wide_dead);
     set.use_ordering = arg_int(argc, argv, "ordering", set.use_ordering);
     set.use_initial = arg_int(argc, argv, "initial", 1);
     set.use_proof_cut = arg_int(argc, argv, "proofcut", 1);
@@ -623,8 +624,8 @@ int run_solve(int argc, char **argv) {
     static solver_state state;
     std::vector<solver_entry> table(static_cast<std::size_t>(set.table_entries));
     solver_init(&state, table.data(), static_cast<long>(table.size()), &set);
-    std::printf("solve %dx%d: table %ld entries, epsilon %.2f, vc %d mustplay %d fill %d captured %d ordering %d initial %d proofcut %d\n",
-                n, n, state.entries, set.epsilon, set.use_vc, set.use_must_play, set.use_fill, set.fill_captured,
+    std::printf("solve %dx%d: table %ld entries, epsilon %.2f, vc %d mustplay %d fill %d captured %d widedead %d ordering %d initial %d proofcut %d\n",
+                n, n, state.entries, set.epsilon, set.use_vc, set.use_must_play, set.use_fill, set.fill_captured, set.fill_wide_dead,
                 set.use_ordering, set.use_initial, set.use_proof_cut);
     long total_nodes = 0;
     double total_ms = 0;

@@ -8,22 +8,39 @@
 // - captured: two neighbouring empty cells such that a stone of side P on
 //   either one leaves the other dead; P answers an intrusion into one with
 //   the other, so both are given to P.
+// With the wider rule (INFERIOR_WIDE_DEAD), a cell is dead too when, for
+// each side, the cells around it that the side may still hold (its stones,
+// its edge, empty cells) make one unbroken run whose inner cells are all
+// the side's already: the cell joins nothing that is not joined without it.
+// Three stones of one side and three of the other, each in a row, are the
+// plainest case the four-in-a-row rule misses.
 #ifndef HEXGAME_FALCON_INFERIOR_H
 #define HEXGAME_FALCON_INFERIOR_H
 
 #include "falcon/board.h"
 
+// What inferior_fill fills besides the four-in-a-row dead cells.
+constexpr int INFERIOR_CAPTURED = 1;   // captured pairs
+constexpr int INFERIOR_WIDE_DEAD = 2;  // dead cells by the wider rule (captured pairs by it too)
+
 // The side (1 or 2) four of whose stones or edge cells surround the empty
 // cell consecutively; 0 when none does.
 int inferior_dead_owner(const fast_board *b, int cell);
 
+// By the wider rule: the side the dead empty cell is given to (the one with
+// more stones and edge cells around it; side 1 when even), 0 when the cell
+// is not dead. Every cell inferior_dead_owner calls dead is dead here too.
+int inferior_dead_wide(const fast_board *b, int cell);
+
 // The side P for which the empty cells cell and its neighbour other are
 // captured (a stone of P on either leaves the other dead); 0 for none.
-int inferior_captured_owner(fast_board *b, int cell, int other);
+// With wide, dead by the wider rule.
+int inferior_captured_owner(fast_board *b, int cell, int other, int wide = 0);
 
-// Fills b in: dead cells to the side around them, and with captured set
-// captured pairs to their captor, again and again until nothing changes.
+// Fills b in: dead cells to the side around them, and with the flags
+// (INFERIOR_CAPTURED, INFERIOR_WIDE_DEAD) captured pairs to their captor and
+// the wider rule's dead cells, again and again until nothing changes.
 // Returns how many cells were filled.
-int inferior_fill(fast_board *b, int captured);
+int inferior_fill(fast_board *b, int flags);
 
 #endif

@@ -63,6 +63,7 @@ struct solver_settings {
     int use_must_play = 1;          // only the cells common to the other side's edge semis are tried
     int use_fill = 1;               // dead cells filled in (and so never tried)
     int fill_captured = 1;          // captured pairs filled in too
+    int fill_wide_dead = 1;         // dead cells by the wider rule (falcon/inferior.h)
     int use_ordering = 0;           // moves ordered by the resistance estimate, not by the centre (as few
                                     // nodes, twice the time: doc/falcon.md)
     int use_initial = 1;            // with the resistance ordering, children's first disproof numbers from it
@@ -71,6 +72,11 @@ struct solver_settings {
     long vc_work = 0;               // the bound of a connection computation's work; 0 for falcon/vc.h's
     int vc_fulls = 8;               // fulls kept of one pair (falcon/vc.h's own: 4)
     int vc_semis = 24;              // semis kept of one pair (falcon/vc.h's own: 12)
+    // In play (falcon/play.h): the share of a clock search's time the
+    // solver takes on the root first, 0 for none; only on boards with at
+    // most play_empties empty cells.
+    double play_share = 0.3;
+    int play_empties = 80;
 };
 
 // A search under way shown to someone: the playouts so far, the best cell so

@@ -10,8 +10,12 @@
 
 namespace {
 
+// What the fill-in fills, by the settings.
+int fill_flags(const solver_settings *set) {
+    return (set->fill_captured ? INFERIOR_CAPTURED : 0) | (set->fill_wide_dead ? INFERIOR_WIDE_DEAD : 0);
+}
+
 constexpr std::uint32_t MOST_FINITE = SOLVER_INFINITY - 1;
-constexpr long CLOCK_EVERY = 256;  // nodes between looks at the clock
 
 std::uint32_t saturated(std::uint64_t x) { return x >= MOST_FINITE ? MOST_FINITE : static_cast<std::uint32_t>(x); }
 
@@ -145,7 +149,7 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
     std::memcpy(&f->filled, b, sizeof *b);
     int filled_now = 0;
     if (set->use_fill)
-        filled_now = inferior_fill(&f->filled, set->fill_captured);
+        filled_now = inferior_fill(&f->filled, fill_flags(set));
     s->counters.filled += filled_now;
     const fast_board *filled = &f->filled;
     const int n = b->size;
@@ -226,8 +230,6 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
 void look_at_budget(solver_state *s) {
     if (s->node_budget > 0 && s->counters.nodes >= s->node_budget)
         s->stopped = 1;
-    if (s->counters.nodes % CLOCK_EVERY != 0)
-        return;
     if ((s->deadline > 0 && monotonic_ms() >= s->deadline) || (s->interrupted != nullptr && s->interrupted()))
         s->stopped = 1;
 }
@@ -581,7 +583,7 @@ int solver_principal_variation(solver_state *s, const fast_board *b, int to_move
         moves[length++] = move;
         // The solver went on from the filled board.
         if (s->settings.use_fill)
-            inferior_fill(&board, s->settings.fill_captured);
+            inferior_fill(&board, fill_flags(&s->settings));
         if (board.cell[move] != FAST_EMPTY)
             break;
         board.cell[move] = static_cast<unsigned char>(side);

@@ -142,7 +142,7 @@ struct solver_state {
     solver_counters counters;
     long node_budget;
     double deadline;  // on monotonic_ms; 0 for none
-    int (*interrupted)();  // asked every few hundred nodes whether to stop (a controller's interrupt); may be nullptr
+    int (*interrupted)();  // asked at every node whether to stop (a controller's interrupt); may be nullptr
     int stopped;      // the budget ended, or the interrupt came
     int cells[FAST_CELLS];
     solver_frame frames[SOLVER_MOST_DEPTH];

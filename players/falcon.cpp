@@ -2,6 +2,7 @@
 
 #include "core/board.h"
 #include "falcon/analysis.h"
+#include "falcon/play.h"
 #include "platform/clock.h"
 #include "players/roster.h"
 
@@ -63,7 +64,7 @@ int falcon_move(int side, int last_col, int last_row) {
     limits.seed = rng_next(&falcon_seed_state);
     limits.progress = show_progress;
     limits.keep_tree = falcon_config.keep_tree;
-    falcon_last_search = run_search(&falcon_config.search, &position, side, last_stone, limits);
+    falcon_last_search = play_search(&falcon_config, &position, side, last_stone, limits);
     if (falcon_config.thinking_end != nullptr)
         falcon_config.thinking_end();
     const int cell = falcon_last_search.cell;

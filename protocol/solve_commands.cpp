@@ -5,6 +5,7 @@
 
 #include "core/board.h"
 #include "falcon/board.h"
+#include "falcon/play.h"
 #include "falcon/search.h"
 #include "falcon/settings.h"
 #include "falcon/solver.h"
@@ -18,24 +19,8 @@
 
 namespace {
 
-// The solver and its table (32 MiB), kept for the whole run.
-constexpr long SOLVE_TABLE = 1L << 20;
-solver_state solve_state;
-solver_entry solve_table[SOLVE_TABLE];
-int solve_size = 0;  // the board size the table holds positions of; 0 before the first solve
-
-int interrupt_pending() { return search_interrupt_pending(); }
-
-// The solver, ready for the game's board: set up at the first solve, and
-// afresh (its table empty) when the size changed.
-solver_state *solver_for_board() {
-    if (solve_size != board_size) {
-        solver_init(&solve_state, solve_table, SOLVE_TABLE, &falcon_config.solver);
-        solve_state.interrupted = interrupt_pending;
-        solve_size = board_size;
-    }
-    return &solve_state;
-}
+// The run's solver (falcon/play.h), ready for the game's board.
+solver_state *solver_for_board() { return play_solver(&falcon_config.solver, board_size); }
 
 // How a solve that proved nothing ended, after "cannot prove a winner" or
 // "no winner proven": " within 5000 nodes", " within 60.000 s", or
@@ -126,7 +111,7 @@ void reply_cells_in_turn(const fast_board *b, const int *cells, int count) {
 
 void forget_last_solve() {
     last_solve.valid = 0;
-    solve_size = 0;
+    play_solver_forget();
 }
 
 // dfpn-solve-state COLOUR: the winner of the position with COLOUR to move,

@@ -292,29 +292,82 @@ TEST(FalconInferior, DeadCellPatterns) {
     }
 }
 
+// The wider rule: every cell the four-in-a-row rule finds, and those whose
+// neighbours each side may hold are joined without it.
+TEST(FalconInferior, WideDeadCellPatterns) {
+    struct dead_case {
+        std::vector<std::string> rows;
+        int row, col;
+        int dead;
+    };
+    // The centre (1, 1)'s neighbours: up (0, 1), up-left (0, 0), left
+    // (1, 0), right (1, 2), down-right (2, 2), down (2, 1).
+    const dead_case cases[] = {
+        {{"...", ".O.", "..."}, 1, 1, 0},
+        {{"XX.", "X..", ".X."}, 1, 1, 1},   // four in a row
+        {{"OX.", "O.X", ".OX"}, 1, 1, 1},   // X up, right, down-right; O down, left, up-left
+        {{"OX.", "O.X", "..X"}, 1, 1, 1},   // the same with the down cell empty, at the end of both runs
+        {{"O..", "O.X", ".OX"}, 1, 1, 1},   // the up cell empty, at the end of both runs
+        {{"XX.", "O.X", "..O"}, 1, 1, 0},   // O's down-right and left with the empty down cell inside
+        {{"OX.", "..X", ".OX"}, 1, 1, 0},   // O's down and up-left with the empty left cell inside
+        {{"O..", "O..", ".OX"}, 1, 1, 0},   // X's run up, right, down-right with the right cell empty
+        {{"X..", "X.X", "..."}, 1, 1, 0},   // O's cells in two runs: the centre joins them
+        {{"X.O", "..O", "..."}, 0, 1, 1},   // on the top edge: X left, the edge up; O right and down-right
+        {{"..O", "..O", "..."}, 0, 1, 0},   // the same with the left cell empty: it joins X's left to the edge
+        {{".X.", "...", "..."}, 0, 0, 0},   // a corner cell: two edges of different sides
+    };
+    for (const dead_case &k : cases) {
+        const solver_position p = position_from_rows(k.rows);
+        SCOPED_TRACE(solver_text(p));
+        fast_board b = board_of(p);
+        EXPECT_EQ(k.dead, inferior_dead_wide(&b, cell_at(b, k.row, k.col)) != 0);
+    }
+    // Every four-in-a-row dead cell of the checked positions is dead by the
+    // wider rule too.
+    long narrow = 0, wide_only = 0;
+    for (const solver_position &p : checked_positions()) {
+        const fast_board b = board_of(p);
+        for (int i = 0; i < p.n * p.n; i++) {
+            const int cell = cell_at(b, i / p.n, i % p.n);
+            if (b.cell[cell] != FAST_EMPTY)
+                continue;
+            const bool four = inferior_dead_owner(&b, cell) != 0;
+            const bool wide = inferior_dead_wide(&b, cell) != 0;
+            ASSERT_TRUE(!four || wide) << solver_text(p) << " cell " << i;
+            narrow += four;
+            wide_only += wide && !four;
+        }
+    }
+    EXPECT_GT(narrow, 1000);
+    EXPECT_GT(wide_only, 100);
+}
+
 // Fill-in never changes who wins, with either side to move: of dead cells
-// alone, and with captured pairs.
+// alone, with captured pairs, by the wider rule, and both.
 TEST(FalconInferior, FillInKeepsEveryValue) {
-    long applied[2] = {0, 0};
-    long filled_cells[2] = {0, 0};
+    long applied[4] = {0, 0, 0, 0};
+    long filled_cells[4] = {0, 0, 0, 0};
     for (const solver_position &p : checked_positions())
-        for (int captured = 0; captured <= 1; captured++) {
+        for (int flags = 0; flags <= (INFERIOR_CAPTURED | INFERIOR_WIDE_DEAD); flags++) {
             fast_board b = board_of(p);
-            const int filled = inferior_fill(&b, captured);
+            const int filled = inferior_fill(&b, flags);
             if (filled == 0)
                 continue;
-            applied[captured]++;
-            filled_cells[captured] += filled;
+            applied[flags]++;
+            filled_cells[flags] += filled;
             const solver_position after = position_of(b);
-            SCOPED_TRACE(solver_text(p) + " filled " + solver_text(after) + (captured ? " with captured pairs" : ""));
+            SCOPED_TRACE(solver_text(p) + " filled " + solver_text(after) + " flags " + std::to_string(flags));
             ASSERT_EQ(winner(p, 1), winner(after, 1));
             ASSERT_EQ(winner(p, 2), winner(after, 2));
         }
     EXPECT_GT(applied[0], 1000);
     EXPECT_GT(filled_cells[0], applied[0]);
-    // The pairs fill more positions, and more cells, than dead cells alone.
+    // The pairs fill more positions, and more cells, than dead cells alone;
+    // the wider rule more than the narrow one, with pairs or without.
     EXPECT_GT(applied[1], applied[0]);
     EXPECT_GT(filled_cells[1], filled_cells[0]);
+    EXPECT_GT(applied[2], applied[0]);
+    EXPECT_GT(filled_cells[3], filled_cells[1]);
 }
 
 // A fill-in that decides the game: one dead cell, then captured pairs and

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "falcon/board.h"
+#include "falcon/play.h"
+#include "falcon/search.h"
+#include "falcon/settings.h"
 #include "falcon/solver.h"
 #include "tests/support/hex_solver.h"
 
@@ -36,20 +39,22 @@ int index_of(const fast_board &b, int cell) { return (fast_row(&b, cell) - 1) * 
 
 struct variant {
     const char *name;
-    int vc, must_play, fill, captured, ordering, initial, proof_cut;
+    int vc, must_play, fill, captured, wide, ordering, initial, proof_cut;
 };
 
 // Every piece of knowledge on (the defaults: moves by the centre), each one
 // off, the resistance ordering, and all off: the bare search.
 const variant variants[] = {
-    {"all knowledge", 1, 1, 1, 1, 0, 1, 1},
-    {"without connections", 0, 1, 1, 1, 0, 1, 1},
-    {"without the must-play region", 1, 0, 1, 1, 0, 1, 1},
-    {"without the fill-in", 1, 1, 0, 0, 0, 1, 1},
-    {"dead cells only", 1, 1, 1, 0, 0, 1, 1},
-    {"resistance ordering", 1, 1, 1, 1, 1, 1, 1},
-    {"without proof cuts", 1, 1, 1, 1, 0, 1, 0},
-    {"bare search", 0, 0, 0, 0, 0, 0, 0},
+    {"all knowledge", 1, 1, 1, 1, 1, 0, 1, 1},
+    {"without connections", 0, 1, 1, 1, 1, 0, 1, 1},
+    {"without the must-play region", 1, 0, 1, 1, 1, 0, 1, 1},
+    {"without the fill-in", 1, 1, 0, 0, 0, 0, 1, 1},
+    {"dead cells only", 1, 1, 1, 0, 1, 0, 1, 1},
+    {"four-in-a-row dead cells only", 1, 1, 1, 0, 0, 0, 1, 1},
+    {"narrow dead cells with captured pairs", 1, 1, 1, 1, 0, 0, 1, 1},
+    {"resistance ordering", 1, 1, 1, 1, 1, 1, 1, 1},
+    {"without proof cuts", 1, 1, 1, 1, 1, 0, 1, 0},
+    {"bare search", 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
 void set_up(const variant &v) {
@@ -58,6 +63,7 @@ void set_up(const variant &v) {
     set.use_must_play = v.must_play;
     set.use_fill = v.fill;
     set.fill_captured = v.captured;
+    set.fill_wide_dead = v.wide;
     set.use_ordering = v.ordering;
     set.use_initial = v.initial;
     set.use_proof_cut = v.proof_cut;
@@ -153,7 +159,7 @@ TEST(FalconSolver, ManyPositionsOfFourByFour) {
 
 TEST(FalconSolver, SamplesOfFiveByFive) {
     const std::vector<solver_position> positions = reachable_positions(5, 30, 9);
-    for (const variant &v : {variants[0], variants[7]}) {
+    for (const variant &v : {variants[0], variants[sizeof variants / sizeof variants[0] - 1]}) {  // all and bare
         SCOPED_TRACE(v.name);
         set_up(v);
         for (std::size_t i = 0; i < positions.size(); i++)
@@ -176,31 +182,36 @@ TEST(FalconSolver, TinyTableStillRight) {
 }
 
 // The principal variation of a proven position: every move of the winner
-// in it keeps the win, every move lands on an empty cell.
+// in it keeps the win, every move lands on an empty cell. With all the
+// knowledge most lines end within two moves (a connection or the fill-in
+// decides); with the narrow fill-in they run longer.
 TEST(FalconSolver, PrincipalVariationKeepsTheWin) {
-    set_up(variants[0]);
     const std::vector<solver_position> positions = reachable_positions(5, 12, 8);
     int long_ones = 0;
-    for (const solver_position &start : positions) {
-        SCOPED_TRACE(solver_text(start));
-        const fast_board b = board_of(start);
-        const solver_result r = solver_solve(&state, &b, 1, 0, 0);
-        ASSERT_NE(r.winner, 0);
-        int line[FAST_CELLS];
-        const int length = solver_principal_variation(&state, &b, 1, line, FAST_CELLS);
-        ASSERT_GE(length, r.winner == 1 ? 1 : 0);
-        long_ones += length >= 3;
-        solver_position p = start;
-        int side = 1;
-        for (int i = 0; i < length; i++) {
-            const std::size_t at = static_cast<std::size_t>(index_of(b, line[i]));
-            ASSERT_EQ(p.cells[at], 0) << "move " << i;
-            if (side == r.winner) {
-                const std::vector<int> good = solver_winning_moves(p, side);
-                EXPECT_NE(std::find(good.begin(), good.end(), static_cast<int>(at)), good.end()) << "move " << i;
+    for (const variant &v : {variants[0], variants[5]}) {
+        SCOPED_TRACE(v.name);
+        set_up(v);
+        for (const solver_position &start : positions) {
+            SCOPED_TRACE(solver_text(start));
+            const fast_board b = board_of(start);
+            const solver_result r = solver_solve(&state, &b, 1, 0, 0);
+            ASSERT_NE(r.winner, 0);
+            int line[FAST_CELLS];
+            const int length = solver_principal_variation(&state, &b, 1, line, FAST_CELLS);
+            ASSERT_GE(length, r.winner == 1 ? 1 : 0);
+            long_ones += length >= 3;
+            solver_position p = start;
+            int side = 1;
+            for (int i = 0; i < length; i++) {
+                const std::size_t at = static_cast<std::size_t>(index_of(b, line[i]));
+                ASSERT_EQ(p.cells[at], 0) << "move " << i;
+                if (side == r.winner) {
+                    const std::vector<int> good = solver_winning_moves(p, side);
+                    EXPECT_NE(std::find(good.begin(), good.end(), static_cast<int>(at)), good.end()) << "move " << i;
+                }
+                p.cells[at] = side;
+                side = 3 - side;
             }
-            p.cells[at] = side;
-            side = 3 - side;
         }
     }
     EXPECT_GT(long_ones, 0);
@@ -256,3 +267,89 @@ TEST(FalconSolver, SevenBySevenOpeningsAsPublished) {
 }
 
 }  // namespace
+
+// In play on the clock, the solver's share of the time proves a won 5 x 5
+// position and its move is played (a winning one, without the tree); a lost
+// one says so, and its move is still a move. A search with a budget is the
+// tree's alone: the same move as the tree's own search with the same seed.
+TEST(FalconPlay, TheSolverDecidesOnTheClockOnly) {
+    falcon_settings settings;
+    settings.solver.play_share = 0.5;
+    const std::vector<solver_position> positions = reachable_positions(5, 16, 9);
+    int won = 0, lost = 0;
+    for (std::size_t i = 0; i < positions.size(); i++) {
+        const solver_position &p = positions[i];
+        const int to_move = 1 + static_cast<int>(i % 2);
+        SCOPED_TRACE(solver_text(p) + " side " + std::to_string(to_move) + " to move");
+        const fast_board b = board_of(p);
+        search_limits clock{};
+        clock.time_ms = 2000;
+        clock.threads = 1;
+        clock.seed = 3;
+        const search_result r = play_search(&settings, &b, to_move, -1, clock);
+        ASSERT_GE(r.cell, 0);
+        ASSERT_EQ(b.cell[r.cell], FAST_EMPTY);
+        solver_position after = p;
+        after.cells[static_cast<std::size_t>(index_of(b, r.cell))] = to_move;
+        if (solver_winner(p, to_move) == to_move) {
+            won++;
+            EXPECT_EQ(r.proven, 1);
+            EXPECT_EQ(r.playouts, 0);  // the tree never ran
+            EXPECT_EQ(solver_winner(after, 3 - to_move), to_move) << "the move " << index_of(b, r.cell);
+        } else {
+            lost++;
+            EXPECT_EQ(r.proven, -1);
+        }
+        search_limits budget{};
+        budget.playouts = 300;
+        budget.threads = 1;
+        budget.seed = 3;
+        const search_result by_budget = play_search(&settings, &b, to_move, -1, budget);
+        const search_result tree = run_search(&settings.search, &b, to_move, -1, budget);
+        EXPECT_EQ(by_budget.cell, tree.cell);
+        EXPECT_EQ(by_budget.playouts, tree.playouts);
+    }
+    EXPECT_GT(won, 2);
+    EXPECT_GT(lost, 2);
+    // No share, or more empty cells than the solver is given: the tree's.
+    for (const int off : {0, 1}) {
+        falcon_settings without = settings;
+        if (off == 0)
+            without.solver.play_share = 0;
+        else
+            without.solver.play_empties = 3;
+        const fast_board b = board_of(positions[0]);
+        search_limits clock{};
+        clock.time_ms = 100;
+        clock.threads = 1;
+        const search_result r = play_search(&without, &b, 1, -1, clock);
+        EXPECT_GT(r.playouts, 0);
+    }
+    search_forget();
+    solver_forget();
+}
+
+// The run's solver keeps its table for one board size: a size of its own
+// empties it, and so does a new session.
+TEST(FalconPlay, TheTableIsEmptiedForAnotherSize) {
+    const solver_settings set;
+    const auto used = [](const solver_state *s) {
+        long count = 0;
+        for (long i = 0; i < s->entries; i++)
+            count += s->table[i].key != 0;
+        return count;
+    };
+    fast_board b;
+    fast_setup(&b, 5);
+    b.cell[fast_cell(&b, 3, 3)] = 2;
+    solver_state *s = play_solver(&set, 5);
+    ASSERT_EQ(solver_solve(s, &b, 1, 0, 0).winner, 2);
+    const long after_solve = used(s);
+    EXPECT_GT(after_solve, 0);
+    EXPECT_EQ(used(play_solver(&set, 5)), after_solve);
+    EXPECT_EQ(used(play_solver(&set, 6)), 0);
+    ASSERT_EQ(solver_solve(play_solver(&set, 6), &b, 1, 0, 0).winner, 2);  // a 5 x 5 board all the same
+    EXPECT_GT(used(play_solver(&set, 6)), 0);
+    play_solver_forget();
+    EXPECT_EQ(used(play_solver(&set, 6)), 0);
+}

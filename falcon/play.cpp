@@ -1,0 +1,69 @@
+#include "falcon/play.h"
+
+#include "platform/clock.h"
+
+namespace {
+
+solver_state play_state;
+solver_entry play_table[PLAY_SOLVER_ENTRIES];
+int play_size = 0;  // the board size the table holds positions of; 0 for none
+
+int interrupt_pending() { return search_interrupt_pending(); }
+
+int empty_count(const fast_board *b) {
+    int empty = 0;
+    for (int row = 1; row <= b->size; row++)
+        for (int col = 1; col <= b->size; col++)
+            empty += b->cell[fast_cell(b, col, row)] == FAST_EMPTY;
+    return empty;
+}
+
+}  // namespace
+
+solver_state *play_solver(const solver_settings *settings, int size) {
+    if (play_size != size) {
+        solver_init(&play_state, play_table, PLAY_SOLVER_ENTRIES, settings);
+        play_size = size;
+    }
+    // The settings as they are now (a param may have changed them); the
+    // table's size stays as it was set up.
+    const long entries = play_state.entries;
+    play_state.settings = *settings;
+    play_state.settings.table_entries = entries;
+    play_state.interrupted = interrupt_pending;
+    return &play_state;
+}
+
+void play_solver_forget() { play_size = 0; }
+
+search_result play_search(const falcon_settings *settings, const fast_board *b, int to_move, int last_stone,
+                          const search_limits &limits) {
+    const solver_settings &set = settings->solver;
+    const bool clock_only = limits.playouts == 0 && limits.time_ms > 0;
+    if (!clock_only || set.play_share <= 0 || empty_count(b) > set.play_empties)
+        return run_search(&settings->search, b, to_move, last_stone, limits);
+    const double start = monotonic_ms();
+    long share = static_cast<long>(static_cast<double>(limits.time_ms) * set.play_share);
+    if (share < 1)
+        share = 1;
+    solver_state *s = play_solver(&set, b->size);
+    const solver_result r = solver_solve(s, b, to_move, 0, share);
+    if (r.winner == to_move && r.move >= 0) {
+        search_result won{};
+        won.cell = r.move;
+        won.proven = 1;
+        won.elapsed_ms = static_cast<long>(monotonic_ms() - start);
+        won.time_limit_ms = limits.time_ms;
+        return won;
+    }
+    search_limits rest = limits;
+    rest.time_ms = limits.time_ms - static_cast<long>(monotonic_ms() - start);
+    if (rest.time_ms < 1)
+        rest.time_ms = 1;
+    search_result result = run_search(&settings->search, b, to_move, last_stone, rest);
+    if (r.winner == 3 - to_move)
+        result.proven = -1;
+    result.elapsed_ms = static_cast<long>(monotonic_ms() - start);
+    result.time_limit_ms = limits.time_ms;
+    return result;
+}
