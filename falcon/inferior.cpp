@@ -102,6 +102,20 @@ int inferior_captured_owner(fast_board *b, int cell, int other, int wide) {
     return 0;
 }
 
+int inferior_killer(fast_board *b, int cell, int killer, int wide) {
+    for (int d = 0; d < 6; d++) {
+        const int other = cell + b->ring[d];
+        if (b->cell[other] != FAST_EMPTY)
+            continue;
+        b->cell[other] = static_cast<unsigned char>(killer);
+        const bool dead = (wide ? inferior_dead_wide(b, cell) : inferior_dead_owner(b, cell)) != 0;
+        b->cell[other] = FAST_EMPTY;
+        if (dead)
+            return other;
+    }
+    return -1;
+}
+
 int inferior_fill(fast_board *b, int flags) {
     const int captured = flags & INFERIOR_CAPTURED;
     const int wide = (flags & INFERIOR_WIDE_DEAD) != 0;

@@ -37,6 +37,15 @@ int inferior_dead_wide(const fast_board *b, int cell);
 // With wide, dead by the wider rule.
 int inferior_captured_owner(fast_board *b, int cell, int other, int wide = 0);
 
+// The empty cell of b where a stone of killer leaves the empty cell dead
+// (by the wider rule with wide, else by four in a row): a neighbour of
+// cell; -1 when none does. A move of the other side there is vulnerable:
+// in a position that side wins, some winning move is neither dead nor
+// vulnerable (killer answers a vulnerable move by killing it, which gives
+// killer two stones for nothing; a win from there is a win without them),
+// so the vulnerable moves may all be left out.
+int inferior_killer(fast_board *b, int cell, int killer, int wide);
+
 // Fills b in: dead cells to the side around them, and with the flags
 // (INFERIOR_CAPTURED, INFERIOR_WIDE_DEAD) captured pairs to their captor and
 // the wider rule's dead cells, again and again until nothing changes.

@@ -1,5 +1,6 @@
 #include "falcon/play.h"
 
+#include "falcon/analysis.h"
 #include "platform/clock.h"
 
 namespace {
@@ -61,8 +62,19 @@ search_result play_search(const falcon_settings *settings, const fast_board *b, 
     if (rest.time_ms < 1)
         rest.time_ms = 1;
     search_result result = run_search(&settings->search, b, to_move, last_stone, rest);
-    if (r.winner == 3 - to_move)
+    if (r.winner == 3 - to_move) {
         result.proven = -1;
+    } else if (result.cell >= 0 && solver_move_known(s, b, to_move, result.cell) < 0) {
+        // The solver proved the tree's move lost: the most visited move it
+        // did not prove lost instead.
+        static root_candidate candidates[FAST_CELLS];
+        const int count = root_candidates(candidates);
+        for (int i = 0; i < count; i++)
+            if (solver_move_known(s, b, to_move, candidates[i].cell) >= 0) {
+                result.cell = candidates[i].cell;
+                break;
+            }
+    }
     result.elapsed_ms = static_cast<long>(monotonic_ms() - start);
     result.time_limit_ms = limits.time_ms;
     return result;

@@ -4,7 +4,9 @@
 // has few enough empty cells for a proof to be in reach: a root proven won
 // plays the proven move at once, without the tree; otherwise the tree
 // searches in the time left, and a root proven lost says so in its result
-// (the tree's move is the one that resists). A search with a budget (levels
+// (the tree's move is the one that resists). A move of the tree that the
+// solver proved lost gives way to the most visited move it did not. A
+// search with a budget (levels
 // 1 to 5, match programs' playouts) is the tree's alone, so that it repeats
 // by seed on any machine.
 //

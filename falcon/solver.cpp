@@ -140,6 +140,7 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
     std::memset(&f->fill, 0, sizeof f->fill);
     std::memset(&f->proof, 0, sizeof f->proof);
     f->must_play_used = 0;
+    f->vulnerable_used = 0;
     const int wins = fast_winning_cells(b, side, s->cells);
     if (wins > 0) {
         *best = s->cells[0];
@@ -209,11 +210,36 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
             f->moves[f->count++] = cell;
         }
     s->counters.must_play_cuts += left_out;
+    if (set->prune_vulnerable) {
+        // Moves the other side kills with its answer: some winning move, if
+        // there is one, is not among them (falcon/inferior.h).
+        std::memset(&f->vulnerable_cells, 0, sizeof f->vulnerable_cells);
+        int kept = 0;
+        for (int i = 0; i < f->count; i++) {
+            const int cell = f->moves[i];
+            if (inferior_killer(&f->filled, cell, other, set->fill_wide_dead) < 0) {
+                f->moves[kept++] = cell;
+                continue;
+            }
+            f->vulnerable_used = 1;
+            vc_add(&f->vulnerable_cells, vc_bit_of(filled, cell));
+            for (int d = 0; d < 6; d++) {
+                const int around = cell + filled->ring[d];
+                const int r = fast_row(filled, around), c = fast_col(filled, around);
+                if (r >= 1 && r <= n && c >= 1 && c <= n)
+                    vc_add(&f->vulnerable_cells, vc_bit_of(filled, around));
+            }
+        }
+        s->counters.vulnerable_cuts += f->count - kept;
+        f->count = kept;
+    }
     if (f->count == 0) {
         if (left_out > 0)
             s->counters.empty_must_play++;
         if (f->must_play_used)
             unite_into(&f->proof, &f->must_play_union);
+        if (f->vulnerable_used)
+            unite_into(&f->proof, &f->vulnerable_cells);
         return -1;
     }
     f->filled_key = key_of(s, filled, side);
@@ -290,6 +316,8 @@ void proof_of_node(solver_state *s, solver_frame *f, bool won, int chosen, int l
     }
     if (f->must_play_used)
         unite_into(&f->proof, &f->must_play_union);
+    if (f->vulnerable_used)
+        unite_into(&f->proof, &f->vulnerable_cells);
     for (int i = 0; i < f->count; i++) {
         if (i == last && f[1].proven)
             child = f[1].proof;
@@ -563,6 +591,26 @@ int solver_winning_moves(solver_state *s, const fast_board *b, int to_move, long
                 decided = 0;
         }
     return decided;
+}
+
+int solver_move_known(solver_state *s, const fast_board *b, int to_move, int cell) {
+    s->turn_sum = (b->size + 1) * (b->stride + 1);
+    s->board_cells = b->size * b->size;
+    fast_board board;
+    std::memcpy(&board, b, sizeof *b);
+    if (board.cell[cell] != FAST_EMPTY)
+        return 0;
+    if (s->settings.use_fill)
+        inferior_fill(&board, fill_flags(&s->settings));
+    if (board.cell[cell] != FAST_EMPTY)
+        return 0;
+    board.cell[cell] = static_cast<unsigned char>(to_move);
+    if (fast_has_won(&board, to_move))
+        return 1;
+    const solver_entry *e = lookup(s, key_of(s, &board, 3 - to_move));
+    if (e == nullptr)
+        return 0;
+    return e->pn == 0 ? -1 : e->dn == 0 ? 1 : 0;
 }
 
 int solver_principal_variation(solver_state *s, const fast_board *b, int to_move, int *moves, int most) {

@@ -86,6 +86,11 @@ struct solver_frame {
     vc_set fill;
     int must_play_used;
     vc_set must_play_union;
+    // The moves left out as vulnerable, each with its neighbours: a lost
+    // node's proof holds them, so that its loser's stones elsewhere leave
+    // every one of them vulnerable.
+    int vulnerable_used;
+    vc_set vulnerable_cells;
     // When the search returned with the node proven either way: its proof,
     // the cells outside which stones of the loser leave the result as it
     // is (a set that may hold more cells than needed; every cell when
@@ -123,6 +128,7 @@ struct solver_counters {
     long filled;         // cells filled in, summed over nodes
     long revisits;       // nodes expanded again (the table held them already)
     long proof_cuts;     // moves refuted by another reply's winning connection
+    long vulnerable_cuts;// moves left out as vulnerable
 };
 
 struct solver_state {
@@ -169,6 +175,11 @@ solver_result solver_solve(solver_state *s, const fast_board *b, int to_move, lo
 // (those are not listed).
 int solver_winning_moves(solver_state *s, const fast_board *b, int to_move, long node_budget, long time_ms,
                          int *moves, int *count);
+
+// What the table proves of to_move's move at cell on b, as the solver
+// reached it (b filled in first, as the solver does): -1 the move loses,
+// +1 it wins, 0 not known (a cell the fill-in takes is not known either).
+int solver_move_known(solver_state *s, const fast_board *b, int to_move, int cell);
 
 // The proof's principal variation of b (after a solve that proved it): the
 // winner's moves as the table holds them and the loser's replies that took

@@ -39,22 +39,24 @@ int index_of(const fast_board &b, int cell) { return (fast_row(&b, cell) - 1) * 
 
 struct variant {
     const char *name;
-    int vc, must_play, fill, captured, wide, ordering, initial, proof_cut;
+    int vc, must_play, fill, captured, wide, vulnerable, ordering, initial, proof_cut;
 };
 
 // Every piece of knowledge on (the defaults: moves by the centre), each one
 // off, the resistance ordering, and all off: the bare search.
 const variant variants[] = {
-    {"all knowledge", 1, 1, 1, 1, 1, 0, 1, 1},
-    {"without connections", 0, 1, 1, 1, 1, 0, 1, 1},
-    {"without the must-play region", 1, 0, 1, 1, 1, 0, 1, 1},
-    {"without the fill-in", 1, 1, 0, 0, 0, 0, 1, 1},
-    {"dead cells only", 1, 1, 1, 0, 1, 0, 1, 1},
-    {"four-in-a-row dead cells only", 1, 1, 1, 0, 0, 0, 1, 1},
-    {"narrow dead cells with captured pairs", 1, 1, 1, 1, 0, 0, 1, 1},
-    {"resistance ordering", 1, 1, 1, 1, 1, 1, 1, 1},
-    {"without proof cuts", 1, 1, 1, 1, 1, 0, 1, 0},
-    {"bare search", 0, 0, 0, 0, 0, 0, 0, 0},
+    {"all knowledge", 1, 1, 1, 1, 1, 1, 0, 1, 1},
+    {"without connections", 0, 1, 1, 1, 1, 1, 0, 1, 1},
+    {"without the must-play region", 1, 0, 1, 1, 1, 1, 0, 1, 1},
+    {"without the fill-in", 1, 1, 0, 0, 0, 1, 0, 1, 1},
+    {"dead cells only", 1, 1, 1, 0, 1, 1, 0, 1, 1},
+    {"four-in-a-row dead cells only", 1, 1, 1, 0, 0, 1, 0, 1, 1},
+    {"narrow dead cells with captured pairs", 1, 1, 1, 1, 0, 1, 0, 1, 1},
+    {"resistance ordering", 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {"without proof cuts", 1, 1, 1, 1, 1, 1, 0, 1, 0},
+    {"without vulnerable cells", 1, 1, 1, 1, 1, 0, 0, 1, 1},
+    {"vulnerable cells alone", 0, 0, 0, 0, 0, 1, 0, 0, 0},
+    {"bare search", 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
 void set_up(const variant &v) {
@@ -64,6 +66,7 @@ void set_up(const variant &v) {
     set.use_fill = v.fill;
     set.fill_captured = v.captured;
     set.fill_wide_dead = v.wide;
+    set.prune_vulnerable = v.vulnerable;
     set.use_ordering = v.ordering;
     set.use_initial = v.initial;
     set.use_proof_cut = v.proof_cut;
@@ -215,6 +218,38 @@ TEST(FalconSolver, PrincipalVariationKeepsTheWin) {
         }
     }
     EXPECT_GT(long_ones, 0);
+    solver_forget();
+}
+
+// What the table proves of each move after a solve agrees with the
+// exhaustive solver: a move it calls lost loses, one it calls won wins.
+TEST(FalconSolver, TheTablesWordOnAMoveIsRight) {
+    set_up(variants[0]);
+    // Many positions, so that some are not decided at once by a connection
+    // and the solve goes through their moves.
+    const std::vector<solver_position> positions = reachable_positions(4, 300, 0);
+    long lost = 0, won = 0;
+    for (std::size_t i = 0; i < positions.size(); i++) {
+        const solver_position &p = positions[i];
+        const int to_move = 1 + static_cast<int>(i % 2);
+        SCOPED_TRACE(solver_text(p) + " side " + std::to_string(to_move) + " to move");
+        const fast_board b = board_of(p);
+        ASSERT_NE(solver_solve(&state, &b, to_move, 0, 0).winner, 0);
+        const std::vector<int> winning = solver_winning_moves(p, to_move);
+        for (int at = 0; at < p.n * p.n; at++) {
+            if (p.cells[static_cast<std::size_t>(at)] != 0)
+                continue;
+            const int known = solver_move_known(&state, &b, to_move, fast_cell(&b, at % p.n + 1, at / p.n + 1));
+            const bool wins = std::find(winning.begin(), winning.end(), at) != winning.end();
+            if (known != 0) {
+                EXPECT_EQ(known > 0, wins) << "the move " << at;
+            }
+            lost += known < 0;
+            won += known > 0;
+        }
+    }
+    EXPECT_GT(lost, 20);
+    EXPECT_GT(won, 5);
     solver_forget();
 }
 

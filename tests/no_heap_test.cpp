@@ -158,7 +158,8 @@ TEST(NoHeap, AProtocolSessionAllocatesNothing) {
     }
 }
 
-// The tree search player: with one thread it allocates nothing; with two
+// The tree search player: with one thread it allocates nothing (at the top
+// level with the solver beside the tree too); with two
 // (the top level), the one worker thread it starts at its first search is
 // all, so a game of six moves allocates exactly what a game of one move does.
 TEST(NoHeap, FalconsHeapUseDoesNotGrowWithTheMoves) {
@@ -175,10 +176,16 @@ TEST(NoHeap, FalconsHeapUseDoesNotGrowWithTheMoves) {
     const std::vector<std::string> two_threads = {"--opponent=falcon", "--level=6", "--think=0.05", "--threads=2",
                                                   "--seed=4", "9"};
 
-    counted_run single = run_counted(program, one_thread, six_moves);
-    EXPECT_EQ(single.run.exit_status, 1) << single.log;
-    ASSERT_TRUE(single.heap.found) << single.log;
-    EXPECT_EQ(single.heap.allocs, 0) << single.log;
+    // The top level on one thread: the solver takes its share of each move
+    // on 7 x 7, its table and frames static too.
+    const std::vector<std::string> top_one_thread = {"--opponent=falcon", "--level=6", "--think=0.2", "--threads=1",
+                                                     "--seed=4", "7"};
+    for (const auto *args : {&one_thread, &top_one_thread}) {
+        counted_run single = run_counted(program, *args, six_moves);
+        EXPECT_EQ(single.run.exit_status, 1) << single.log;
+        ASSERT_TRUE(single.heap.found) << single.log;
+        EXPECT_EQ(single.heap.allocs, 0) << single.log;
+    }
 
     counted_run shorter = run_counted(program, two_threads, one_move);
     counted_run longer = run_counted(program, two_threads, six_moves);
