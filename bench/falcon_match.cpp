@@ -594,6 +594,7 @@ int run_solve(int argc, char **argv) {
     set.fill_captured = arg_int(argc, argv, "captured", 1);
     set.fill_wide_dead = arg_int(argc, argv, "widedead", set.fill_wide_dead);
     set.prune_vulnerable = arg_int(argc, argv, "vulnerable", set.prune_vulnerable);
+    set.prune_dominated = arg_int(argc, argv, "dominated", set.prune_dominated);
     set.use_ordering = arg_int(argc, argv, "ordering", set.use_ordering);
     set.use_initial = arg_int(argc, argv, "initial", 1);
     set.use_proof_cut = arg_int(argc, argv, "proofcut", 1);
@@ -625,8 +626,8 @@ int run_solve(int argc, char **argv) {
     static solver_state state;
     std::vector<solver_entry> table(static_cast<std::size_t>(set.table_entries));
     solver_init(&state, table.data(), static_cast<long>(table.size()), &set);
-    std::printf("solve %dx%d: table %ld entries, epsilon %.2f, vc %d mustplay %d fill %d captured %d widedead %d vulnerable %d ordering %d initial %d proofcut %d\n",
-                n, n, state.entries, set.epsilon, set.use_vc, set.use_must_play, set.use_fill, set.fill_captured, set.fill_wide_dead, set.prune_vulnerable,
+    std::printf("solve %dx%d: table %ld entries, epsilon %.2f, vc %d mustplay %d fill %d captured %d widedead %d vulnerable %d dominated %d ordering %d initial %d proofcut %d\n",
+                n, n, state.entries, set.epsilon, set.use_vc, set.use_must_play, set.use_fill, set.fill_captured, set.fill_wide_dead, set.prune_vulnerable, set.prune_dominated,
                 set.use_ordering, set.use_initial, set.use_proof_cut);
     long total_nodes = 0;
     double total_ms = 0;
@@ -658,10 +659,10 @@ int run_solve(int argc, char **argv) {
                 verdict = " unknown";
             }
             const solver_counters &k = state.counters;
-            std::printf("%-4s %-7s%-8s %10ld nodes %10.1f ms  (again %ld, vc %ld/%ld, must-play cut %ld, empty %ld, filled %ld, proof cut %ld, vulnerable %ld)\n",
+            std::printf("%-4s %-7s%-8s %10ld nodes %10.1f ms  (again %ld, vc %ld/%ld, must-play cut %ld, empty %ld, filled %ld, proof cut %ld, vulnerable %ld, dominated %ld)\n",
                         name, r.winner == WHITE ? "white" : r.winner == BLACK ? "black" : "-", verdict, r.nodes,
                         r.ms, k.revisits, k.vc_proofs, k.vc_disproofs, k.must_play_cuts, k.empty_must_play,
-                        k.filled, k.proof_cuts, k.vulnerable_cuts);
+                        k.filled, k.proof_cuts, k.vulnerable_cuts, k.dominated_cuts);
         }
     std::printf("total: %d openings, %d solved, %d right, %d wrong; %ld nodes, %.1f s, %.0f nodes/s\n", openings,
                 solved, right, wrong, total_nodes, total_ms / 1000, total_ms > 0 ? total_nodes / (total_ms / 1000) : 0);

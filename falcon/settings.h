@@ -65,6 +65,7 @@ struct solver_settings {
     int fill_captured = 1;          // captured pairs filled in too
     int fill_wide_dead = 1;         // dead cells by the wider rule (falcon/inferior.h)
     int prune_vulnerable = 1;       // moves the other side can kill at once are not tried
+    int prune_dominated = 1;        // nor a move killed by the side's own stone on a move tried
     int use_ordering = 0;           // moves ordered by the resistance estimate, not by the centre (as few
                                     // nodes, twice the time: doc/falcon.md)
     int use_initial = 1;            // with the resistance ordering, children's first disproof numbers from it

@@ -10,6 +10,20 @@
 
 namespace {
 
+// A move left out by its pattern: the cell and its neighbours on the board
+// go into the frame's left-out cells.
+void note_left_out(solver_frame *f, int cell) {
+    const fast_board *b = &f->filled;
+    f->vulnerable_used = 1;
+    vc_add(&f->vulnerable_cells, vc_bit_of(b, cell));
+    for (int d = 0; d < 6; d++) {
+        const int around = cell + b->ring[d];
+        const int r = fast_row(b, around), c = fast_col(b, around);
+        if (r >= 1 && r <= b->size && c >= 1 && c <= b->size)
+            vc_add(&f->vulnerable_cells, vc_bit_of(b, around));
+    }
+}
+
 // What the fill-in fills, by the settings.
 int fill_flags(const solver_settings *set) {
     return (set->fill_captured ? INFERIOR_CAPTURED : 0) | (set->fill_wide_dead ? INFERIOR_WIDE_DEAD : 0);
@@ -210,10 +224,10 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
             f->moves[f->count++] = cell;
         }
     s->counters.must_play_cuts += left_out;
+    std::memset(&f->vulnerable_cells, 0, sizeof f->vulnerable_cells);
     if (set->prune_vulnerable) {
         // Moves the other side kills with its answer: some winning move, if
         // there is one, is not among them (falcon/inferior.h).
-        std::memset(&f->vulnerable_cells, 0, sizeof f->vulnerable_cells);
         int kept = 0;
         for (int i = 0; i < f->count; i++) {
             const int cell = f->moves[i];
@@ -221,16 +235,39 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
                 f->moves[kept++] = cell;
                 continue;
             }
-            f->vulnerable_used = 1;
-            vc_add(&f->vulnerable_cells, vc_bit_of(filled, cell));
-            for (int d = 0; d < 6; d++) {
-                const int around = cell + filled->ring[d];
-                const int r = fast_row(filled, around), c = fast_col(filled, around);
-                if (r >= 1 && r <= n && c >= 1 && c <= n)
-                    vc_add(&f->vulnerable_cells, vc_bit_of(filled, around));
-            }
+            note_left_out(f, cell);
         }
         s->counters.vulnerable_cuts += f->count - kept;
+        f->count = kept;
+    }
+    if (set->prune_dominated) {
+        // A move y after which the cell x is dead is at least as good as x
+        // (the position after y is that after y and x): x is left out while
+        // y is still tried, so that a chain of them ends on a move tried.
+        for (int i = 0; i < f->count; i++)
+            s->tried[f->moves[i]] = 1;
+        int kept = 0;
+        for (int i = 0; i < f->count; i++) {
+            const int cell = f->moves[i];
+            bool dominated = false;
+            for (int d = 0; d < 6 && !dominated; d++) {
+                const int y = cell + filled->ring[d];
+                if (!s->tried[y])
+                    continue;
+                f->filled.cell[y] = static_cast<unsigned char>(side);
+                dominated = (set->fill_wide_dead ? inferior_dead_wide(filled, cell) : inferior_dead_owner(filled, cell)) != 0;
+                f->filled.cell[y] = FAST_EMPTY;
+            }
+            if (!dominated) {
+                f->moves[kept++] = cell;
+                continue;
+            }
+            s->tried[cell] = 0;
+            note_left_out(f, cell);
+        }
+        for (int i = 0; i < f->count; i++)
+            s->tried[f->moves[i]] = 0;
+        s->counters.dominated_cuts += f->count - kept;
         f->count = kept;
     }
     if (f->count == 0) {
@@ -489,6 +526,7 @@ void solver_init(solver_state *s, solver_entry *table, long entries, const solve
         size *= 2;
     s->table = table;
     s->entries = size;
+    std::memset(s->tried, 0, sizeof s->tried);
     s->order = solver_resistance_ordering;
     s->order_context = s;
     s->interrupted = nullptr;

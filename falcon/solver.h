@@ -86,9 +86,9 @@ struct solver_frame {
     vc_set fill;
     int must_play_used;
     vc_set must_play_union;
-    // The moves left out as vulnerable, each with its neighbours: a lost
-    // node's proof holds them, so that its loser's stones elsewhere leave
-    // every one of them vulnerable.
+    // The moves left out as vulnerable or dominated, each with its
+    // neighbours: a lost node's proof holds them, so that its loser's
+    // stones elsewhere leave every one of them left out for the same reason.
     int vulnerable_used;
     vc_set vulnerable_cells;
     // When the search returned with the node proven either way: its proof,
@@ -129,6 +129,7 @@ struct solver_counters {
     long revisits;       // nodes expanded again (the table held them already)
     long proof_cuts;     // moves refuted by another reply's winning connection
     long vulnerable_cuts;// moves left out as vulnerable
+    long dominated_cuts; // moves left out as dominated by a move tried
 };
 
 struct solver_state {
@@ -151,6 +152,7 @@ struct solver_state {
     int (*interrupted)();  // asked at every node whether to stop (a controller's interrupt); may be nullptr
     int stopped;      // the budget ended, or the interrupt came
     int cells[FAST_CELLS];
+    unsigned char tried[FAST_CELLS];  // scratch of an expansion: the moves it keeps
     solver_frame frames[SOLVER_MOST_DEPTH];
 };
 

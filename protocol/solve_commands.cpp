@@ -44,6 +44,7 @@ struct solve_memory {
     int winner;  // 0: not proven
     long nodes_budget, ms_budget;
     int nodes_spent;  // the solve ended on its nodes, not its time
+    int interrupted;  // the solve was interrupted (kept for HexGui's second try only)
     signed char cells[MAX_SIZE * MAX_SIZE];
 };
 solve_memory last_solve;
@@ -70,14 +71,20 @@ int same_as_last_solve(int side) {
 
 // The winner of the game's position with side to move: the game's when it
 // is won, else the one the solver proves within the budget; 0 for none, with
-// how the solve ended in ending (room for size).
-int solve(int side, char *ending, int size) {
+// how the solve ended in ending (room for size). A second try (HexGui's,
+// right after a solve it was refused) takes an interrupted solve of the
+// same position as its answer, so that Stop stops; a first try solves
+// again.
+int solve(int side, char *ending, int size, int second_try) {
     ending[0] = '\0';
     int proven_winner = game_winner();
     if (proven_winner != 0)
         return proven_winner;
-    if (same_as_last_solve(side)) {
-        if (last_solve.winner == 0)
+    const int was_interrupted = last_solve.valid && last_solve.interrupted;
+    if (same_as_last_solve(side) && (!was_interrupted || second_try)) {
+        if (was_interrupted)
+            std::snprintf(ending, static_cast<std::size_t>(size), ": interrupted");
+        else if (last_solve.winner == 0)
             ending_text(last_solve.nodes_spent, ending, size);
         return last_solve.winner;
     }
@@ -90,8 +97,10 @@ int solve(int side, char *ending, int size) {
     const int nodes_spent = engine_params.solve_nodes > 0 && r.nodes >= engine_params.solve_nodes;
     if (r.winner == 0)
         ending_text(nodes_spent, ending, size);
-    // An interrupted solve proves less than the budget may: not kept.
-    last_solve.valid = r.winner != 0 || !search_interrupt_pending();
+    // An interrupted solve proves less than the budget may: kept only for
+    // the second try.
+    last_solve.interrupted = r.winner == 0 && search_interrupt_pending();
+    last_solve.valid = 1;
     interruptible_end();
     last_solve.winner = r.winner;
     last_solve.nodes_spent = nodes_spent;
@@ -122,7 +131,7 @@ int do_solve(const command_line &line) {
     if (!colour_argument(line, &side))
         return 0;
     char ending[48];
-    const int proven_winner = solve(side, ending, sizeof ending);
+    const int proven_winner = solve(side, ending, sizeof ending, 0);
     if (proven_winner == 0)
         return fail("cannot prove a winner%s", ending);
     reply(proven_winner == BLACK_SIDE ? "black" : "white");
@@ -132,13 +141,14 @@ int do_solve(const command_line &line) {
 // gogui-gfx-analyze COLOUR: HexGui's second try after a solve it could not
 // get, whose answer it shows in its status line: the same finding as a text
 // ("black wins", or "no winner proven within 60.000 s"), taken from the last
-// solve when the position and the budget are the same.
+// solve when the position and the budget are the same (an interrupted one
+// too: "no winner proven: interrupted").
 int do_solve_text(const command_line &line) {
     int side = 0;
     if (!colour_argument(line, &side))
         return 0;
     char ending[48];
-    const int proven_winner = solve(side, ending, sizeof ending);
+    const int proven_winner = solve(side, ending, sizeof ending, 1);
     if (proven_winner == 0)
         reply("no winner proven%s", ending);
     else
@@ -180,7 +190,7 @@ int do_proof_variation(const command_line &line) {
     if (!analysis_side(line, &side))
         return 0;
     char ending[48];
-    if (solve(side, ending, sizeof ending) == 0)
+    if (solve(side, ending, sizeof ending, 0) == 0)
         return fail("cannot prove a winner%s", ending);
     static fast_board b;
     fast_copy_game(&b);

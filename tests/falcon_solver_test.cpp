@@ -39,24 +39,25 @@ int index_of(const fast_board &b, int cell) { return (fast_row(&b, cell) - 1) * 
 
 struct variant {
     const char *name;
-    int vc, must_play, fill, captured, wide, vulnerable, ordering, initial, proof_cut;
+    int vc, must_play, fill, captured, wide, vulnerable, dominated, ordering, initial, proof_cut;
 };
 
 // Every piece of knowledge on (the defaults: moves by the centre), each one
 // off, the resistance ordering, and all off: the bare search.
 const variant variants[] = {
-    {"all knowledge", 1, 1, 1, 1, 1, 1, 0, 1, 1},
-    {"without connections", 0, 1, 1, 1, 1, 1, 0, 1, 1},
-    {"without the must-play region", 1, 0, 1, 1, 1, 1, 0, 1, 1},
-    {"without the fill-in", 1, 1, 0, 0, 0, 1, 0, 1, 1},
-    {"dead cells only", 1, 1, 1, 0, 1, 1, 0, 1, 1},
-    {"four-in-a-row dead cells only", 1, 1, 1, 0, 0, 1, 0, 1, 1},
-    {"narrow dead cells with captured pairs", 1, 1, 1, 1, 0, 1, 0, 1, 1},
-    {"resistance ordering", 1, 1, 1, 1, 1, 1, 1, 1, 1},
-    {"without proof cuts", 1, 1, 1, 1, 1, 1, 0, 1, 0},
-    {"without vulnerable cells", 1, 1, 1, 1, 1, 0, 0, 1, 1},
-    {"vulnerable cells alone", 0, 0, 0, 0, 0, 1, 0, 0, 0},
-    {"bare search", 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {"all knowledge", 1, 1, 1, 1, 1, 1, 1, 0, 1, 1},
+    {"without connections", 0, 1, 1, 1, 1, 1, 1, 0, 1, 1},
+    {"without the must-play region", 1, 0, 1, 1, 1, 1, 1, 0, 1, 1},
+    {"without the fill-in", 1, 1, 0, 0, 0, 1, 1, 0, 1, 1},
+    {"dead cells only", 1, 1, 1, 0, 1, 1, 1, 0, 1, 1},
+    {"four-in-a-row dead cells only", 1, 1, 1, 0, 0, 1, 1, 0, 1, 1},
+    {"narrow dead cells with captured pairs", 1, 1, 1, 1, 0, 1, 1, 0, 1, 1},
+    {"resistance ordering", 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {"without proof cuts", 1, 1, 1, 1, 1, 1, 1, 0, 1, 0},
+    {"without vulnerable cells", 1, 1, 1, 1, 1, 0, 1, 0, 1, 1},
+    {"without dominated cells", 1, 1, 1, 1, 1, 1, 0, 0, 1, 1},
+    {"vulnerable and dominated cells alone", 0, 0, 0, 0, 0, 1, 1, 0, 0, 0},
+    {"bare search", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
 void set_up(const variant &v) {
@@ -67,6 +68,7 @@ void set_up(const variant &v) {
     set.fill_captured = v.captured;
     set.fill_wide_dead = v.wide;
     set.prune_vulnerable = v.vulnerable;
+    set.prune_dominated = v.dominated;
     set.use_ordering = v.ordering;
     set.use_initial = v.initial;
     set.use_proof_cut = v.proof_cut;

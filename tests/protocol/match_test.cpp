@@ -336,6 +336,9 @@ TEST(Interrupt, StopsAGenmoveAndTheAnalysisUnderWay) {
             EXPECT_GT(answer.size(), 6u) << answer;
         }
     }
+    // HexGui's second try after the refused solve answers at once with how
+    // the solve ended, so that Stop stops it (its own hour would follow).
+    EXPECT_EQ(engine.ask("gogui-gfx-analyze b"), "= no winner proven: interrupted\n\n");
     // The engine goes on as before: the stones of both genmoves are there.
     const std::string board = engine.ask("showboard");
     EXPECT_NE(board.find('X'), std::string::npos);
