@@ -602,6 +602,7 @@ int run_solve(int argc, char **argv) {
     set.vc_work = arg_int(argc, argv, "vcwork", 0);
     set.vc_fulls = arg_int(argc, argv, "vcfulls", set.vc_fulls);
     set.vc_semis = arg_int(argc, argv, "vcsemis", set.vc_semis);
+    set.vc_or_depth = arg_int(argc, argv, "ordepth", set.vc_or_depth);
     std::string cells;
     std::string known_file = "tests/data/openings-" + std::to_string(n) + "x" + std::to_string(n) + ".json";
     for (int i = 2; i < argc; i++) {

@@ -74,6 +74,7 @@ struct solver_settings {
     long vc_work = 0;               // the bound of a connection computation's work; 0 for falcon/vc.h's
     int vc_fulls = 8;               // fulls kept of one pair (falcon/vc.h's own: 4)
     int vc_semis = 24;              // semis kept of one pair (falcon/vc.h's own: 12)
+    int vc_or_depth = 2;            // the OR rule's sets of semis (falcon/vc.h's own: 0, the first found)
     // In play (falcon/play.h): the share of a clock search's time the
     // solver takes on the root first, 0 for none; only on boards with at
     // most play_empties empty cells.

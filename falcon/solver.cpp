@@ -534,6 +534,7 @@ void solver_init(solver_state *s, solver_entry *table, long entries, const solve
     s->vc.work_limit = settings->vc_work;
     s->vc.most_fulls = settings->vc_fulls;
     s->vc.most_semis = settings->vc_semis;
+    s->vc.or_depth = settings->vc_or_depth;
     std::uint64_t rng = rng_seeded(0x5eed50171);
     for (int side = 0; side < 2; side++)
         for (int c = 0; c < FAST_CELLS; c++)

@@ -120,12 +120,66 @@ void add_full(vc_state *s, int a, int b, const vc_set *carrier) {
     s->queue[s->queue_tail++] = i;
 }
 
+// The OR rule's search below a set of semis (their common cells common,
+// all their cells all, depth more to take at most): each later semi of the
+// pair's list from j that narrows the common cells; the cells of each set
+// whose common cells are none go into found (room for OR_MOST_FOUND).
+constexpr int OR_MOST_FOUND = 16;
+void or_search(vc_state *s, int skip, int j, const vc_set *common, const vc_set *all, int depth, vc_set *found,
+               int *count) {
+    for (; j >= 0 && *count < OR_MOST_FOUND; j = s->connections[j].next) {
+        if (j == skip)
+            continue;
+        const vc_set *other = &s->connections[j].carrier;
+        vc_set narrowed;
+        bool smaller = false, none = true;
+        for (int w = 0; w < s->words; w++) {
+            narrowed.bit[w] = common->bit[w] & other->bit[w];
+            smaller = smaller || narrowed.bit[w] != common->bit[w];
+            none = none && narrowed.bit[w] == 0;
+        }
+        s->work += s->words;
+        if (!smaller)
+            continue;
+        vc_set both;
+        unite(s, &both, all, other);
+        if (none)
+            found[(*count)++] = both;
+        else if (depth > 1)
+            or_search(s, skip, s->connections[j].next, &narrowed, &both, depth - 1, found, count);
+        if (s->work > work_limit(s))
+            return;
+    }
+}
+
 // The OR rule on the pair's semis after semi i joined them: two with
-// disjoint carriers, then a greedy run that narrows the common cells.
+// disjoint carriers, then, with or_depth, every small set of them with the
+// new one; then a greedy run that narrows the common cells.
 void or_rule(vc_state *s, vc_pair *p, int i) {
     const vc_connection *fresh = &s->connections[i];
     const int a = fresh->a;
     const int b = fresh->b;
+    if (s->or_depth >= 2) {
+        // Every set, the smallest unions first, so that a full of few cells
+        // is not hidden behind a larger one found before it.
+        vc_set found[OR_MOST_FOUND];
+        int count = 0;
+        const vc_set carrier = fresh->carrier;
+        or_search(s, i, p->semis, &carrier, &carrier, s->or_depth - 1, found, &count);
+        int size[OR_MOST_FOUND];
+        for (int k = 0; k < count; k++)
+            size[k] = cell_count(s, &found[k]);
+        for (int done = 0; done < count; done++) {
+            int least = -1;
+            for (int k = 0; k < count; k++)
+                if (size[k] >= 0 && (least < 0 || size[k] < size[least]))
+                    least = k;
+            add_full(s, a, b, &found[least]);
+            size[least] = -1;
+        }
+        if (count > 0)
+            return;
+    }
     for (int j = p->semis; j >= 0; j = s->connections[j].next) {
         if (j == i)
             continue;

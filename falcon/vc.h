@@ -61,6 +61,12 @@ struct vc_state {
     int empty_pairs;
     long work_limit;
     int most_fulls, most_semis;  // kept of one pair; 0 for VC_MAX_FULLS and VC_MAX_SEMIS
+    // The OR rule: 0 a new semi with the first other of disjoint carrier,
+    // else one greedy run through the pair's semis; n >= 2 first every set
+    // of at most n semis, the new one among them, whose common cells are
+    // none (each one narrowing them), the smallest first; the old way when
+    // there is none.
+    int or_depth;
     int side;
     int size;        // N
     int words;       // words of a set on this size

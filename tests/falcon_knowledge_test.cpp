@@ -194,12 +194,19 @@ TEST(FalconVc, KnownWinnersAreFound) {
 
 // The strong test: whatever H-search claims on a position, the solver
 // agrees; with connections between two group-less ends (none, the local ones
-// and all of them), the stronger ways claiming more.
+// and all of them), the stronger ways claiming more; and the local ones
+// with the OR rule's sets of two and of three semis.
 TEST(FalconVc, EveryClaimAgreesWithTheSolver) {
-    long claims_by_mode[3] = {0, 0, 0};
-    for (int mode : {0, 2, 1}) {
-        SCOPED_TRACE("empty pairs " + std::to_string(mode));
+    struct way {
+        int empty_pairs, or_depth;
+    };
+    const way ways[] = {{0, 0}, {2, 0}, {1, 0}, {2, 2}, {2, 3}};
+    long claims_by_way[5] = {0, 0, 0, 0, 0};
+    for (int w = 0; w < 5; w++) {
+        const int mode = ways[w].empty_pairs;
+        SCOPED_TRACE("empty pairs " + std::to_string(mode) + ", OR sets of " + std::to_string(ways[w].or_depth));
         vc.empty_pairs = mode;
+        vc.or_depth = ways[w].or_depth;
         long fulls = 0, semis = 0, regions = 0;
         for (const solver_position &p : checked_positions()) {
             const fast_board b = board_of(p);
@@ -238,13 +245,17 @@ TEST(FalconVc, EveryClaimAgreesWithTheSolver) {
         EXPECT_GT(fulls, 1000);
         EXPECT_GT(semis, 1000);
         EXPECT_GT(regions, 1000);
-        claims_by_mode[mode] = fulls + semis;
+        claims_by_way[w] = fulls + semis;
     }
     vc.empty_pairs = 0;
-    std::printf("claims: %ld without empty pairs, %ld with the local ones, %ld with all\n", claims_by_mode[0],
-                claims_by_mode[2], claims_by_mode[1]);
-    EXPECT_GT(claims_by_mode[2], claims_by_mode[0]);
-    EXPECT_GE(claims_by_mode[1], claims_by_mode[2]);
+    vc.or_depth = 0;
+    std::printf("claims: %ld without empty pairs, %ld with the local ones, %ld with all; local with OR sets of two "
+                "%ld, of three %ld\n",
+                claims_by_way[0], claims_by_way[1], claims_by_way[2], claims_by_way[3], claims_by_way[4]);
+    EXPECT_GT(claims_by_way[1], claims_by_way[0]);
+    EXPECT_GE(claims_by_way[2], claims_by_way[1]);
+    EXPECT_GT(claims_by_way[3], claims_by_way[1]);
+    EXPECT_GE(claims_by_way[4], claims_by_way[3]);
 }
 
 TEST(FalconVc, LargestBoardFinishesWithinItsBounds) {

@@ -39,25 +39,26 @@ int index_of(const fast_board &b, int cell) { return (fast_row(&b, cell) - 1) * 
 
 struct variant {
     const char *name;
-    int vc, must_play, fill, captured, wide, vulnerable, dominated, ordering, initial, proof_cut;
+    int vc, must_play, fill, captured, wide, vulnerable, dominated, or_sets, ordering, initial, proof_cut;
 };
 
 // Every piece of knowledge on (the defaults: moves by the centre), each one
 // off, the resistance ordering, and all off: the bare search.
 const variant variants[] = {
-    {"all knowledge", 1, 1, 1, 1, 1, 1, 1, 0, 1, 1},
-    {"without connections", 0, 1, 1, 1, 1, 1, 1, 0, 1, 1},
-    {"without the must-play region", 1, 0, 1, 1, 1, 1, 1, 0, 1, 1},
-    {"without the fill-in", 1, 1, 0, 0, 0, 1, 1, 0, 1, 1},
-    {"dead cells only", 1, 1, 1, 0, 1, 1, 1, 0, 1, 1},
-    {"four-in-a-row dead cells only", 1, 1, 1, 0, 0, 1, 1, 0, 1, 1},
-    {"narrow dead cells with captured pairs", 1, 1, 1, 1, 0, 1, 1, 0, 1, 1},
-    {"resistance ordering", 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-    {"without proof cuts", 1, 1, 1, 1, 1, 1, 1, 0, 1, 0},
-    {"without vulnerable cells", 1, 1, 1, 1, 1, 0, 1, 0, 1, 1},
-    {"without dominated cells", 1, 1, 1, 1, 1, 1, 0, 0, 1, 1},
-    {"vulnerable and dominated cells alone", 0, 0, 0, 0, 0, 1, 1, 0, 0, 0},
-    {"bare search", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {"all knowledge", 1, 1, 1, 1, 1, 1, 1, 2, 0, 1, 1},
+    {"without connections", 0, 1, 1, 1, 1, 1, 1, 2, 0, 1, 1},
+    {"without the must-play region", 1, 0, 1, 1, 1, 1, 1, 2, 0, 1, 1},
+    {"without the fill-in", 1, 1, 0, 0, 0, 1, 1, 2, 0, 1, 1},
+    {"dead cells only", 1, 1, 1, 0, 1, 1, 1, 2, 0, 1, 1},
+    {"four-in-a-row dead cells only", 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1},
+    {"narrow dead cells with captured pairs", 1, 1, 1, 1, 0, 1, 1, 2, 0, 1, 1},
+    {"resistance ordering", 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1},
+    {"without proof cuts", 1, 1, 1, 1, 1, 1, 1, 2, 0, 1, 0},
+    {"without vulnerable cells", 1, 1, 1, 1, 1, 0, 1, 2, 0, 1, 1},
+    {"without dominated cells", 1, 1, 1, 1, 1, 1, 0, 2, 0, 1, 1},
+    {"without the OR rule's sets", 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1},
+    {"vulnerable and dominated cells alone", 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0},
+    {"bare search", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
 void set_up(const variant &v) {
@@ -69,6 +70,7 @@ void set_up(const variant &v) {
     set.fill_wide_dead = v.wide;
     set.prune_vulnerable = v.vulnerable;
     set.prune_dominated = v.dominated;
+    set.vc_or_depth = v.or_sets;
     set.use_ordering = v.ordering;
     set.use_initial = v.initial;
     set.use_proof_cut = v.proof_cut;
@@ -189,7 +191,7 @@ TEST(FalconSolver, TinyTableStillRight) {
 // The principal variation of a proven position: every move of the winner
 // in it keeps the win, every move lands on an empty cell. With all the
 // knowledge most lines end within two moves (a connection or the fill-in
-// decides); with the narrow fill-in they run longer.
+// decides); with the narrow fill-in and the plain OR rule they run longer.
 TEST(FalconSolver, PrincipalVariationKeepsTheWin) {
     const std::vector<solver_position> positions = reachable_positions(5, 12, 8);
     int long_ones = 0;
