@@ -165,6 +165,7 @@ void apply_knowledge(tree_node *node, const fast_board *b, int side, knowledge_s
     int cells[FAST_CELLS];
     int count = 0;
     k->fill_captured = active_settings.fill_captured;
+    k->vc.or_depth = active_settings.vc_or_depth;
     const int verdict = knowledge_moves(k, b, side, cells, &count);
     if (verdict < 0) {
         if (!at_root)
