@@ -287,10 +287,10 @@ TEST(FalconSolver, SevenBySevenOpeningsAsPublished) {
         std::fclose(f);
     }
     ASSERT_FALSE(text.empty()) << HEXGAME_OPENINGS_7X7;
-    // The centre is the one that proves in well under a million nodes (a
-    // loss for white: black's centre stone wins); the other openings take
-    // a million nodes or more each (doc/falcon.md).
-    const char *fast_ones[] = {"d4"};
+    // Openings that prove in a few thousand nodes each, two won by black's
+    // stone (the centre among them) and two by white (doc/falcon.md has
+    // every opening, from the bench command).
+    const char *fast_ones[] = {"d4", "f2", "e1", "d1"};
     set_up(variants[0]);
     for (const char *cell : fast_ones) {
         SCOPED_TRACE(cell);
