@@ -41,7 +41,8 @@
 //       with the committed value.
 //   falcon_match solve [size=7] [nodes=0] [ms=0] [table=22] [clear=0] [known=FILE] [cells=a1,b2,..]
 //                      [vc=1] [mustplay=1] [fill=1] [captured=1] [ordering=0] [initial=1] [proofcut=1]
-//                      [eps=0.25] [emptypairs=2] [vcwork=0] [vcfulls=8] [vcsemis=24]
+//                      [eps=0.25] [emptypairs=2] [vcwork=0] [vcfulls=8] [vcsemis=24] [ordepth=2]
+//                      [widedead=1] [vulnerable=1] [dominated=1]
 //       the solver (falcon/solver.h) on every first move of black (side 2,
 //       top to bottom; cells as the protocol names them), white to move:
 //       each answer against tests/data/openings-NxN.json where it has one
@@ -49,6 +50,14 @@
 //       second. nodes and ms bound each opening; table is the log2 of the
 //       table's entries, kept from opening to opening unless clear=1; a
 //       knowledge switch at 0 turns it off, ordering=1 orders by resistance.
+//   falcon_match tactics [size=7] [count=30] [stones=14] [ms=1400] [share=0.3] [budget=2000000] [most=3] [seed=1]
+//       positions with few winning moves: random positions of about stones
+//       stones (counts at most one apart, no chain; the side with fewer, or
+//       black when even, to move) that the solver proves won for the side
+//       to move with at most most winning moves, every move decided within
+//       budget nodes; on each, falcon's move at the top level on one thread
+//       with ms a move and the solver's share of it (share=0: the tree
+//       alone): how often it is a winning one.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -670,6 +679,65 @@ int run_solve(int argc, char **argv) {
     return wrong == 0 ? 0 : 1;
 }
 
+int run_tactics(int argc, char **argv) {
+    const int n = arg_int(argc, argv, "size", 7);
+    const int count = arg_int(argc, argv, "count", 30);
+    const int stones = arg_int(argc, argv, "stones", 14);
+    const int ms = arg_int(argc, argv, "ms", 1400);
+    const double share = arg_double(argc, argv, "share", falcon_config.solver.play_share);
+    const long budget = arg_int(argc, argv, "budget", 2000000);
+    const int most = arg_int(argc, argv, "most", 3);
+    std::mt19937 gen(static_cast<unsigned>(arg_int(argc, argv, "seed", 1)));
+    // The judge: a solver of its own, apart from the one falcon plays with.
+    static solver_state judge;
+    std::vector<solver_entry> table(1u << 20);
+    solver_init(&judge, table.data(), static_cast<long>(table.size()), &falcon_config.solver);
+    falcon_config.solver.play_share = share;
+    falcon_config.think_ms = ms;
+    int found = 0, tried = 0, right = 0;
+    long judge_nodes = 0;
+    while (found < count && tried < 100 * count) {
+        tried++;
+        solver_position p;
+        p.n = n;
+        p.cells.assign(static_cast<std::size_t>(n * n), 0);
+        const int k = stones + static_cast<int>(gen() % 3) - 1;
+        for (int placed = 0; placed < k;) {
+            const std::size_t at = gen() % static_cast<unsigned>(n * n);
+            if (p.cells[at] == 0)
+                p.cells[at] = placed++ % 2 == 0 ? BLACK : WHITE;
+        }
+        if (solver_connected(p, 1) || solver_connected(p, 2))
+            continue;
+        const int to_move = k % 2 == 0 ? BLACK : WHITE;
+        fast_board b;
+        fast_setup(&b, n);
+        for (int i = 0; i < n * n; i++)
+            b.cell[fast_cell(&b, i % n + 1, i / n + 1)] = static_cast<unsigned char>(p.cells[static_cast<std::size_t>(i)]);
+        int moves[FAST_CELLS];
+        int winning = 0;
+        const long before = judge.counters.nodes;
+        const int decided = solver_winning_moves(&judge, &b, to_move, budget, 0, moves, &winning);
+        judge_nodes += judge.counters.nodes - before;
+        if (!decided || winning == 0 || winning > most)
+            continue;
+        found++;
+        const int cell = falcon_cell(p, to_move, MAX_LEVEL, static_cast<unsigned>(found));
+        bool wins = false;
+        for (int i = 0; i < winning; i++)
+            wins = wins || (fast_row(&b, moves[i]) - 1) * n + fast_col(&b, moves[i]) - 1 == cell;
+        std::printf("%2d: %d stones, side %d to move, %d winning move%s: falcon %s\n", found, k, to_move, winning,
+                    winning == 1 ? "" : "s", wins ? "wins" : "misses");
+        std::fflush(stdout);
+        right += wins;
+        if (found == count)
+            std::printf("tactics %dx%d, %d ms a move, solver share %.2f: falcon found a winning move in %d of %d "
+                        "(positions drawn: %d, the judge's nodes: %ld)\n",
+                        n, n, ms, share, right, found, tried, judge_nodes);
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
     static char out_buffer[BUFSIZ];
     std::setvbuf(stdout, out_buffer, _IOLBF, sizeof out_buffer);
@@ -694,6 +762,8 @@ int main(int argc, char **argv) {
         return run_signature(argc, argv);
     if (std::strcmp(mode, "solve") == 0)
         return run_solve(argc, argv);
-    std::fprintf(stderr, "usage: falcon_match weak|first|ladder|uct|steps|perfect|timing|tune|signature|solve [name=value ...]\n");
+    if (std::strcmp(mode, "tactics") == 0)
+        return run_tactics(argc, argv);
+    std::fprintf(stderr, "usage: falcon_match weak|first|ladder|uct|steps|perfect|timing|tune|signature|solve|tactics [name=value ...]\n");
     return 2;
 }
