@@ -612,6 +612,7 @@ int run_solve(int argc, char **argv) {
     set.vc_fulls = arg_int(argc, argv, "vcfulls", set.vc_fulls);
     set.vc_semis = arg_int(argc, argv, "vcsemis", set.vc_semis);
     set.vc_or_depth = arg_int(argc, argv, "ordepth", set.vc_or_depth);
+    set.order_near_last = arg_int(argc, argv, "nearlast", set.order_near_last);
     std::string cells;
     std::string known_file = "tests/data/openings-" + std::to_string(n) + "x" + std::to_string(n) + ".json";
     for (int i = 2; i < argc; i++) {
@@ -695,7 +696,6 @@ int run_tactics(int argc, char **argv) {
     falcon_config.solver.play_share = share;
     falcon_config.think_ms = ms;
     int found = 0, tried = 0, right = 0;
-    long judge_nodes = 0;
     while (found < count && tried < 100 * count) {
         tried++;
         solver_position p;
@@ -716,9 +716,7 @@ int run_tactics(int argc, char **argv) {
             b.cell[fast_cell(&b, i % n + 1, i / n + 1)] = static_cast<unsigned char>(p.cells[static_cast<std::size_t>(i)]);
         int moves[FAST_CELLS];
         int winning = 0;
-        const long before = judge.counters.nodes;
         const int decided = solver_winning_moves(&judge, &b, to_move, budget, 0, moves, &winning);
-        judge_nodes += judge.counters.nodes - before;
         if (!decided || winning == 0 || winning > most)
             continue;
         found++;
@@ -732,8 +730,8 @@ int run_tactics(int argc, char **argv) {
         right += wins;
         if (found == count)
             std::printf("tactics %dx%d, %d ms a move, solver share %.2f: falcon found a winning move in %d of %d "
-                        "(positions drawn: %d, the judge's nodes: %ld)\n",
-                        n, n, ms, share, right, found, tried, judge_nodes);
+                        "(positions drawn: %d)\n",
+                        n, n, ms, share, right, found, tried);
     }
     return 0;
 }

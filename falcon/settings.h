@@ -69,6 +69,7 @@ struct solver_settings {
     int prune_dominated = 1;        // nor a move killed by the side's own stone on a move tried
     int use_ordering = 0;           // moves ordered by the resistance estimate, not by the centre (as few
                                     // nodes, twice the time: doc/falcon.md)
+    int order_near_last = 2;        // the centre ordering puts moves this near the last move first (0: none)
     int use_initial = 1;            // with the resistance ordering, children's first disproof numbers from it
     int use_proof_cut = 1;          // a refuted move's proof refutes every sibling outside it too
     int vc_empty_pairs = 2;         // connections between two empty cells too: 2 local ones, 1 all, 0 none (falcon/vc.h)

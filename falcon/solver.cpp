@@ -1,6 +1,8 @@
 #include "falcon/solver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "falcon/inferior.h"
@@ -280,6 +282,7 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
         return -1;
     }
     f->filled_key = key_of(s, filled, side);
+    s->ordering_last = f->last_move;
     s->order(s->order_context, filled, side, f->moves, f->count, f->cost);
     const std::uint64_t every = board_mask(s->board_cells);
     for (int i = 0; i < f->count; i++) {
@@ -449,6 +452,7 @@ void mid(solver_state *s, int depth, int side, std::uint32_t th_pn, std::uint32_
         std::memcpy(&child->board, &f->filled, sizeof f->filled);
         child->board.cell[move] = static_cast<unsigned char>(side);
         child->key = key_after(s, f->filled_key, side, move);
+        child->last_move = move;
         mid(s, depth + 1, 3 - side, static_cast<std::uint32_t>(next_pn), static_cast<std::uint32_t>(next_dn));
         last = chosen;
         f->child_pn[chosen] = child->pn;
@@ -482,10 +486,19 @@ void solver_resistance_ordering(void *context, const fast_board *b, int side, in
     scored_move scored[SOLVER_MOST_MOVES];
     const double mid = (b->size + 1) / 2.0;
     if (!set->use_ordering) {
+        const int last = s->ordering_last;
         for (int i = 0; i < count; i++) {
             const double dr = fast_row(b, moves[i]) - mid;
             const double dc = fast_col(b, moves[i]) - mid;
-            scored[i] = {moves[i], -(dr * dr + dc * dc + dr * dc)};
+            double score = -(dr * dr + dc * dc + dr * dc);
+            if (set->order_near_last > 0 && last >= 0) {
+                const int r = fast_row(b, moves[i]) - fast_row(b, last);
+                const int c = fast_col(b, moves[i]) - fast_col(b, last);
+                const int far = (r >= 0) == (c >= 0) ? std::max(std::abs(r), std::abs(c)) : std::abs(r) + std::abs(c);
+                if (far <= set->order_near_last)
+                    score += 100;
+            }
+            scored[i] = {moves[i], score};
         }
     } else {
         resistance_result *mine = &s->circuits[0];
@@ -564,6 +577,7 @@ solver_result solver_solve(solver_state *s, const fast_board *b, int to_move, lo
     s->turn_sum = (b->size + 1) * (b->stride + 1);
     s->board_cells = b->size * b->size;
     root->key = key_of(s, b, to_move);
+    root->last_move = -1;
     const solver_entry *e = lookup(s, root->key);
     if (e == nullptr || (e->pn != 0 && e->dn != 0))
         mid(s, 0, to_move, SOLVER_INFINITY, SOLVER_INFINITY);

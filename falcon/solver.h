@@ -22,7 +22,7 @@
 // moves left are ordered, and their first numbers set, by one function
 // (solver_ordering): by the electrical-resistance estimate
 // (falcon/resistance.h) or, the settings' default, by the distance from the
-// centre.
+// centre, the cells near the move that led to the node first.
 //
 // Everything lives in plain structs the caller keeps (large: a static or
 // one allocation before solving), the table given by the caller; solving
@@ -80,6 +80,7 @@ struct solver_frame {
     fast_board board;   // as the node was entered
     fast_board filled;  // with dead and captured cells filled in
     solver_key key;         // of board with the side to move
+    int last_move;          // the move that led here; -1 at the root
     solver_key filled_key;  // of filled with the side to move
     // The cells the fill-in filled, and the carriers of the other side's
     // edge semis when the must-play region left moves out.
@@ -152,6 +153,7 @@ struct solver_state {
     int (*interrupted)();  // asked at every node whether to stop (a controller's interrupt); may be nullptr
     int stopped;      // the budget ended, or the interrupt came
     int cells[FAST_CELLS];
+    int ordering_last;  // the move before the node being ordered; -1 for none
     unsigned char tried[FAST_CELLS];  // scratch of an expansion: the moves it keeps
     solver_frame frames[SOLVER_MOST_DEPTH];
 };
