@@ -49,7 +49,7 @@ struct search_settings {
     int slow_growth = 1;               // the expansion slows as the tree's slice fills
     int arena_limit = ARENA_NODES;     // nodes the search may use, at most ARENA_NODES
     int use_network = 0;               // the network's priors for new children (falcon/network.h); not used yet
-    int vc_or_depth = 0;               // the analysis's OR rule (falcon/vc.h's or_depth): 0 the first full found
+    int vc_or_depth = 2;               // the analysis's OR rule (falcon/vc.h's or_depth; tuned by matches): 0 the first full found
 };
 
 // The proof-number solver (falcon/solver.h): its table, its budget and each
