@@ -19,6 +19,16 @@ int empty_count(const fast_board *b) {
     return empty;
 }
 
+// The tree's arena on the clock when the solver may take part: what the
+// solver's table and the frames it may use take is left out of it, so that
+// tree and solver together stay within what the arena alone may take.
+int arena_beside_solver(int arena_limit) {
+    constexpr long reserved_bytes = static_cast<long>(sizeof play_table) + 2L * 1024 * 1024;
+    constexpr int reserved = static_cast<int>(reserved_bytes / static_cast<long>(sizeof(tree_node))) + 1;
+    const int most = ARENA_NODES - reserved;
+    return arena_limit < most ? arena_limit : most;
+}
+
 }  // namespace
 
 solver_state *play_solver(const solver_settings *settings, int size) {
@@ -41,8 +51,13 @@ search_result play_search(const falcon_settings *settings, const fast_board *b, 
                           const search_limits &limits) {
     const solver_settings &set = settings->solver;
     const bool clock_only = limits.playouts == 0 && limits.time_ms > 0;
-    if (!clock_only || set.play_share <= 0 || empty_count(b) > set.play_empties)
+    if (!clock_only || set.play_share <= 0)
         return run_search(&settings->search, b, to_move, last_stone, limits);
+    search_settings tree = settings->search;
+    tree.arena_limit = arena_beside_solver(tree.arena_limit);
+    const int empty = empty_count(b);
+    if (empty > set.play_empties)
+        return run_search(&tree, b, to_move, last_stone, limits);
     const double start = monotonic_ms();
     long share = static_cast<long>(static_cast<double>(limits.time_ms) * set.play_share);
     if (share < 1)
@@ -61,7 +76,7 @@ search_result play_search(const falcon_settings *settings, const fast_board *b, 
     rest.time_ms = limits.time_ms - static_cast<long>(monotonic_ms() - start);
     if (rest.time_ms < 1)
         rest.time_ms = 1;
-    search_result result = run_search(&settings->search, b, to_move, last_stone, rest);
+    search_result result = run_search(&tree, b, to_move, last_stone, rest);
     if (r.winner == 3 - to_move) {
         result.proven = -1;
     } else if (result.cell >= 0 && solver_move_known(s, b, to_move, result.cell) < 0) {

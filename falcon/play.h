@@ -10,6 +10,10 @@
 // 1 to 5, match programs' playouts) is the tree's alone, so that it repeats
 // by seed on any machine.
 //
+// On the clock with the solver's share, the tree's arena leaves out what the
+// solver's table and frames take (about 34 MiB), so that both together stay
+// within the arena's 224 MiB.
+//
 // The solver and its table are one for the run, shared with the engine
 // protocol's solve commands: a position proven in one move of a game, or by
 // a command, is known at once afterwards. The table is emptied when the
