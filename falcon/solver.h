@@ -16,7 +16,10 @@
 // move's virtual connection between its edges proves the node (falcon/vc.h),
 // the other side's full connection proves it lost; the other side's semi
 // connections leave only the cells common to their carriers (the must-play
-// region), and an empty region proves the node lost. Every proven node gets
+// region), and an empty region proves the node lost; a move the other side
+// kills with its answer (vulnerable), and a move whose cell another move
+// tried leaves dead (dominated), is not tried (falcon/inferior.h). Every
+// proven node gets
 // its proof (the cells outside which the loser's stones change nothing), and
 // a reply that refutes a move refutes every sibling outside its proof. The
 // moves left are ordered, and their first numbers set, by one function
