@@ -32,10 +32,19 @@ void unite(const vc_state *s, vc_set *into, const vc_set *x, const vc_set *y) {
 
 bool is_group(const vc_state *s, int node) { return s->node_cell[node] < 0; }
 
+// The bits of a word, by halves (the compiler's own count is a library call
+// where the processor's instruction may not be assumed).
+int bits_of(std::uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ULL);
+    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+    v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
+}
+
 int cell_count(const vc_state *s, const vc_set *x) {
     int count = 0;
     for (int w = 0; w < s->words; w++)
-        count += __builtin_popcountll(x->bit[w]);
+        count += bits_of(x->bit[w]);
     return count;
 }
 
@@ -57,6 +66,7 @@ vc_pair *pair_of(vc_state *s, int a, int b, bool create) {
         if (p->key == 0) {
             if (!create)
                 return nullptr;
+            s->used_slot[s->used_slots++] = static_cast<int>((h + static_cast<unsigned>(probe)) & (VC_TABLE - 1));
             p->key = key;
             p->fulls = p->semis = -1;
             p->full_count = p->semi_count = 0;
@@ -317,7 +327,11 @@ void reset_state(vc_state *s, int side, int n) {
     s->queue_head = s->queue_tail = 0;
     s->work = 0;
     s->overflow = 0;
-    std::memset(s->table, 0, sizeof s->table);
+    // A zeroed state has no slot taken; afterwards only the slots the last
+    // computation took are cleared.
+    for (int i = 0; i < s->used_slots; i++)
+        s->table[s->used_slot[i]].key = 0;
+    s->used_slots = 0;
 }
 
 // Nodes 0 and 1: the side's home edge (left for side 1, top for side 2) and

@@ -81,6 +81,8 @@ struct vc_state {
     int connection_count;
     vc_connection connections[VC_MAX_CONNECTIONS];
     vc_pair table[VC_TABLE];
+    int used_slots;             // slots of table taken by this computation
+    int used_slot[VC_TABLE];    // which, so that the next one clears only them
     int queue[VC_MAX_CONNECTIONS];  // fulls not yet combined
     int queue_head, queue_tail;
     long work;
