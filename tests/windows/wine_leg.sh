@@ -40,7 +40,10 @@ echo "wine prefix ready in $(( $(date +%s) - started )) s"
 cmake -S "$source_dir" -B "$build_dir" --toolchain "$source_dir/cmake/mingw-w64-x86_64.cmake" "$@"
 # As many jobs as CTEST_PARALLEL_LEVEL asks for (.ci/run: the cores), else 2.
 cmake --build "$build_dir" -j"${CTEST_PARALLEL_LEVEL:-2}"
-ctest --test-dir "$build_dir" --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-2}"
+# A test whose program Wine itself fails to run ("wine client error: ...:
+# write: Bad file descriptor", seen once on a loaded machine, the test's own
+# output all passed) is run once more; a test that fails twice fails the leg.
+ctest --test-dir "$build_dir" --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-2}" --repeat until-pass:2
 
 # The zip a Windows user unpacks: the game and README.txt in one folder. The
 # unpacked game plays a whole transcript under Wine, byte for byte.
