@@ -5,6 +5,13 @@
 //
 //     falcon_selfplay --games N [--sizes 9,11] [--playouts P] [--seed S]
 //                     [--jobs K --job I] [--out FILE]
+//                     [--network 1 [--sample-moves M] [--noise E]]
+//
+// With --network 1 the network search (falcon/netsearch.h) plays, P
+// visits a move, its root priors mixed with a share E of noise, and each
+// of the first M searched moves of a game is drawn in proportion to the
+// root's visits (the rest are the most visited), so that games from one
+// first stone differ.
 //
 // Game g (0..N-1) is played on the size sizes[g % count] with the seed
 // splitmix(S, g); --jobs K --job I plays only the games g with g % K == I, so
@@ -28,6 +35,7 @@
 
 #include "falcon/analysis.h"
 #include "falcon/board.h"
+#include "falcon/netsearch.h"
 #include "falcon/search.h"
 #include "falcon/settings.h"
 
@@ -41,6 +49,40 @@ std::uint64_t splitmix(std::uint64_t x) {
 }
 
 root_candidate candidates[FAST_CELLS];
+net_root_move net_moves[FAST_CELLS];
+
+// The network search's settings, when it plays (use 1).
+network_settings network{};
+long sample_moves = 0;
+
+// The network search's move of side on b: its root's visits into
+// candidates (count into *count); the move drawn by visits among the first
+// sample_moves moves.
+int network_move(const fast_board *b, int side, long playouts, int searched, std::uint64_t *rng, int *count) {
+    search_limits limits{};
+    limits.playouts = playouts;
+    limits.threads = 1;
+    limits.seed = rng_next(rng);
+    const search_result r = net_search(&network, b, side, limits);
+    *count = net_root_moves(net_moves);
+    for (int i = 0; i < *count; i++)
+        candidates[i] = {net_moves[i].cell, net_moves[i].visits, 0, net_moves[i].proof};
+    if (r.cell < 0 || searched >= sample_moves || r.proven != 0 || *count == 0)
+        return r.cell;
+    unsigned long total = 0;
+    for (int i = 0; i < *count; i++)
+        total += candidates[i].proof < 0 ? 0 : candidates[i].visits;
+    if (total == 0)
+        return r.cell;
+    unsigned long pick = rng_below(rng, static_cast<unsigned>(total));
+    for (int i = 0; i < *count; i++) {
+        const unsigned long v = candidates[i].proof < 0 ? 0 : candidates[i].visits;
+        if (pick < v && b->cell[candidates[i].cell] == FAST_EMPTY)
+            return candidates[i].cell;
+        pick -= pick < v ? pick : v;
+    }
+    return r.cell;
+}
 // A game's lines: at most N * N moves of at most N * N root moves each.
 char text[MAX_SIZE * MAX_SIZE * (MAX_SIZE * MAX_SIZE * 10 + 16)];
 
@@ -64,7 +106,13 @@ void play_game(FILE *out, int n, std::uint64_t seed, long playouts) {
         if (fast_has_won(&b, 1))
             winner = 1;
     }
+    int searched = 0;
     while (winner == 0) {
+        int count = 0;
+        int cell = -1;
+        if (network.use) {
+            cell = network_move(&b, side, playouts, searched++, &rng, &count);
+        } else {
         search_limits limits{};
         limits.playouts = playouts;
         limits.time_ms = 0;
@@ -73,18 +121,20 @@ void play_game(FILE *out, int n, std::uint64_t seed, long playouts) {
         limits.progress = nullptr;
         limits.keep_tree = 0;
         const search_result r = run_search(&falcon_config.search, &b, side, last, limits);
-        if (r.cell < 0)
+        cell = r.cell;
+        count = root_candidates(candidates);
+        }
+        if (cell < 0)
             break;  // cannot happen: a full board has a winner
-        length += std::sprintf(text + length, "m %d", (fast_row(&b, r.cell) - 1) * n + fast_col(&b, r.cell) - 1);
-        const int count = root_candidates(candidates);
+        length += std::sprintf(text + length, "m %d", (fast_row(&b, cell) - 1) * n + fast_col(&b, cell) - 1);
         for (int i = 0; i < count; i++)
             if (candidates[i].visits > 0)
                 length += std::sprintf(text + length, " %d:%u",
                                        (fast_row(&b, candidates[i].cell) - 1) * n + fast_col(&b, candidates[i].cell) - 1,
                                        candidates[i].visits);
         length += std::sprintf(text + length, "\n");
-        b.cell[r.cell] = static_cast<unsigned char>(side);
-        last = r.cell;
+        b.cell[cell] = static_cast<unsigned char>(side);
+        last = cell;
         moves++;
         if (fast_has_won(&b, side))
             winner = side;
@@ -98,7 +148,7 @@ void play_game(FILE *out, int n, std::uint64_t seed, long playouts) {
 int usage() {
     std::fprintf(stderr,
                  "usage: falcon_selfplay --games N [--sizes 9,11] [--playouts P] [--seed S] [--jobs K --job I] "
-                 "[--out FILE]\n");
+                 "[--out FILE] [--network 1 [--sample-moves M] [--noise E]]\n");
     return 2;
 }
 
@@ -130,6 +180,12 @@ int main(int argc, char **argv) {
             job = std::atol(v);
         else if (std::strcmp(a, "--out") == 0)
             path = v;
+        else if (std::strcmp(a, "--network") == 0)
+            network.use = std::atoi(v);
+        else if (std::strcmp(a, "--sample-moves") == 0)
+            sample_moves = std::atol(v);
+        else if (std::strcmp(a, "--noise") == 0)
+            network.noise = std::atof(v);
         else if (std::strcmp(a, "--sizes") == 0) {
             const char *p = v;
             while (*p != 0 && size_count < MAX_SIZE) {
@@ -153,8 +209,11 @@ int main(int argc, char **argv) {
         std::perror(path);
         return 1;
     }
-    std::fprintf(out, "# falcon_selfplay --games %ld --playouts %ld --seed %llu --jobs %ld --job %ld\n", games,
+    std::fprintf(out, "# falcon_selfplay --games %ld --playouts %ld --seed %llu --jobs %ld --job %ld", games,
                  playouts, seed, jobs, job);
+    if (network.use)
+        std::fprintf(out, " --network 1 --sample-moves %ld --noise %g", sample_moves, network.noise);
+    std::fprintf(out, "\n");
     falcon_config.search.use_early_stop = 0;  // every move gets its whole budget
     for (long g = job; g < games; g += jobs)
         play_game(out, sizes[g % size_count], splitmix(seed * 0x100000001b3ULL + static_cast<std::uint64_t>(g)),

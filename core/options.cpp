@@ -20,6 +20,7 @@ int option_threads = 0;                   // search threads; 0 one per core
 int option_color = COLOR_AUTO;            // when stones are coloured
 int option_swap = 0;                      // the swap rule
 int option_live_display = 0;              // the search shown while it runs
+int option_network = 0;                   // falcon's clock searches led by its network
 const char *option_error = nullptr;       // the argument refused
 
 namespace {
@@ -68,6 +69,10 @@ int read_option(const char *argument) {
     }
     if (std::strcmp(argument, "--live-display") == 0) {
         option_live_display = 1;
+        return OPTIONS_PLAY;
+    }
+    if (std::strcmp(argument, "--network") == 0) {
+        option_network = 1;
         return OPTIONS_PLAY;
     }
     if ((value = value_of(argument, "--record")) != nullptr) {
@@ -131,6 +136,7 @@ void reset_options() {
     option_color = COLOR_AUTO;
     option_swap = 0;
     option_live_display = 0;
+    option_network = 0;
     option_error = nullptr;
 }
 
@@ -161,6 +167,7 @@ void apply_options() {
     falcon_config.level = option_level;
     falcon_config.think_ms = option_think_ms;
     falcon_config.threads = option_threads;
+    falcon_config.network.use = option_network;
     players_seed_given = option_seed_given;
     players_seed = option_seed;
     swap_rule = option_swap;

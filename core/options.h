@@ -29,6 +29,7 @@ extern int option_threads;           // --threads=N, 1..MAX_THREADS; 0 for one p
 extern int option_color;             // --color=auto|always|never
 extern int option_swap;              // --swap: the second player's first move may swap
 extern int option_live_display;      // --live-display: the search shown to a controller
+extern int option_network;           // --network: falcon's searches on the clock led by its network
 extern const char *option_error;     // the argument that parse_options refused
 
 // Puts every option back to its default.

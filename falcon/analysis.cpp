@@ -1,8 +1,25 @@
 #include "falcon/analysis.h"
 
+#include "falcon/netsearch.h"
 #include "platform/threads.h"
 
+namespace {
+
+// The network search's root as candidates, its mean results as wins.
+int network_candidates(root_candidate *out) {
+    static net_root_move moves[FAST_CELLS];
+    const int count = net_root_moves(moves);
+    for (int k = 0; k < count; k++)
+        out[k] = {moves[k].cell, moves[k].visits,
+                  static_cast<unsigned>(moves[k].value * moves[k].visits + 0.5), moves[k].proof};
+    return count;
+}
+
+}  // namespace
+
 int root_candidates(root_candidate *out) {
+    if (net_search_last)
+        return network_candidates(out);
     static root_sum sum;
     root_sum_clear(&sum);
     const int trees = search_tree_count();
@@ -34,6 +51,8 @@ int root_candidates(root_candidate *out) {
 }
 
 int principal_variation(int *cells, int size) {
+    if (net_search_last)
+        return net_principal_variation(cells, size);
     const int trees = search_tree_count();
     int best_tree = -1;
     unsigned best_visits = 0;

@@ -1,6 +1,7 @@
 #include "falcon/play.h"
 
 #include "falcon/analysis.h"
+#include "falcon/netsearch.h"
 #include "platform/clock.h"
 
 namespace {
@@ -29,6 +30,15 @@ int arena_beside_solver(int arena_limit) {
     return arena_limit < most ? arena_limit : most;
 }
 
+// The tree's search, or the network's on the clock when the settings ask
+// for it.
+search_result tree_or_network(const falcon_settings *settings, const search_settings *tree, const fast_board *b,
+                              int to_move, int last_stone, const search_limits &limits) {
+    if (settings->network.use && limits.playouts == 0 && limits.time_ms > 0)
+        return net_search(&settings->network, b, to_move, limits);
+    return run_search(tree, b, to_move, last_stone, limits);
+}
+
 }  // namespace
 
 solver_state *play_solver(const solver_settings *settings, int size) {
@@ -52,12 +62,12 @@ search_result play_search(const falcon_settings *settings, const fast_board *b, 
     const solver_settings &set = settings->solver;
     const bool clock_only = limits.playouts == 0 && limits.time_ms > 0;
     if (!clock_only || set.play_share <= 0)
-        return run_search(&settings->search, b, to_move, last_stone, limits);
+        return tree_or_network(settings, &settings->search, b, to_move, last_stone, limits);
     search_settings tree = settings->search;
     tree.arena_limit = arena_beside_solver(tree.arena_limit);
     const int empty = empty_count(b);
     if (empty > set.play_empties)
-        return run_search(&tree, b, to_move, last_stone, limits);
+        return tree_or_network(settings, &tree, b, to_move, last_stone, limits);
     const double start = monotonic_ms();
     long share = static_cast<long>(static_cast<double>(limits.time_ms) * set.play_share);
     if (share < 1)
@@ -76,7 +86,7 @@ search_result play_search(const falcon_settings *settings, const fast_board *b, 
     rest.time_ms = limits.time_ms - static_cast<long>(monotonic_ms() - start);
     if (rest.time_ms < 1)
         rest.time_ms = 1;
-    search_result result = run_search(&tree, b, to_move, last_stone, rest);
+    search_result result = tree_or_network(settings, &tree, b, to_move, last_stone, rest);
     if (r.winner == 3 - to_move) {
         result.proven = -1;
     } else if (result.cell >= 0 && solver_move_known(s, b, to_move, result.cell) < 0) {

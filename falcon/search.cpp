@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "falcon/inferior.h"
 #include "falcon/knowledge.h"
+#include "falcon/netsearch.h"
 #include "falcon/patterns.h"
 #include "falcon/tree.h"
 #include "platform/threads.h"
@@ -534,6 +535,7 @@ search_result run_search(const search_settings *settings, const fast_board *b, i
                          const search_limits &limits) {
     const double start = monotonic_ms();
     search_result result{};
+    net_search_last = 0;
     int threads = ready_threads(limits.threads);
     // Only now that the last search's workers are done: a late playout of
     // theirs still read the settings.

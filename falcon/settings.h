@@ -48,7 +48,6 @@ struct search_settings {
     int expansion_step = 48;
     int slow_growth = 1;               // the expansion slows as the tree's slice fills
     int arena_limit = ARENA_NODES;     // nodes the search may use, at most ARENA_NODES
-    int use_network = 0;               // the network's priors for new children (falcon/network.h); not used yet
     int vc_or_depth = 2;               // the analysis's OR rule (falcon/vc.h's or_depth; tuned by matches): 0 the first full found
 };
 
@@ -84,6 +83,18 @@ struct solver_settings {
     int play_empties = 80;
 };
 
+// The search led by the network (falcon/netsearch.h) in place of the tree's
+// playouts, for a search on the clock (the top level) or a match program's
+// budget of evaluations; the levels with a budget keep the tree.
+struct network_settings {
+    int use = 0;                     // 1: the network search plays the clock's moves
+    double puct = 1.5;               // c of the selection
+    double fpu_reduction = 0.2;      // a new child's Q: its parent's less this
+    unsigned analysis_visits = 64;   // visits of a node before its analysis; 0 for the root's only
+    int use_knowledge = 1;           // the root's fill-in and analysis, and the other nodes'
+    double noise = 0;                // share of the root's priors replaced by random ones (self-play)
+};
+
 // A search under way shown to someone: the playouts so far, the best cell so
 // far and the board searched.
 using search_display = void (*)(long playouts, int best_cell, const fast_board *b);
@@ -91,6 +102,7 @@ using search_display = void (*)(long playouts, int best_cell, const fast_board *
 struct falcon_settings {
     search_settings search;
     solver_settings solver;
+    network_settings network;
     int level = 0;                 // 1..MAX_LEVEL; 0 for FALCON_DEFAULT_LEVEL
     int think_ms = 0;              // the time limit of a move; 0 for FALCON_DEFAULT_THINK_MS
     int threads = 0;               // 1..MAX_THREADS; 0 for one per core

@@ -6,12 +6,15 @@
 // it here, the 5 x 5 ones took it minutes and are written down.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "tests/support/settings_listener.h"
 #include "core/options.h"
 #include "falcon/board.h"
+#include "falcon/netsearch.h"
+#include "falcon/network.h"
 #include "falcon/search.h"
 #include "tests/support/hex_solver.h"
 
@@ -46,11 +49,19 @@ const known_position positions[] = {
 
 constexpr long BUDGET = 3000;
 
+void set_fast_board(fast_board *b, const solver_position &p) {
+    fast_setup(b, p.n);
+    for (int i = 0; i < p.n * p.n; i++)
+        b->cell[fast_cell(b, i % p.n + 1, i / p.n + 1)] = static_cast<unsigned char>(p.cells[i]);
+}
+
+int position_cell(const fast_board *b, int cell) {
+    return cell < 0 ? -1 : (fast_row(b, cell) - 1) * b->size + fast_col(b, cell) - 1;
+}
+
 int falcon_answer(const solver_position &p, int to_move, std::uint64_t seed) {
     fast_board b;
-    fast_setup(&b, p.n);
-    for (int i = 0; i < p.n * p.n; i++)
-        b.cell[fast_cell(&b, i % p.n + 1, i / p.n + 1)] = static_cast<unsigned char>(p.cells[i]);
+    set_fast_board(&b, p);
     search_limits limits{};
     limits.playouts = BUDGET;
     limits.threads = 1;
@@ -85,6 +96,149 @@ TEST(FalconPositions, FalconFindsEachAnswerWithinItsBudget) {
         }
     }
     reset_search();
+}
+
+// The network search's answer and proof, at a budget of visits.
+search_result network_answer(const solver_position &p, int to_move, long visits, const network_settings &settings,
+                             int *cell) {
+    fast_board b;
+    set_fast_board(&b, p);
+    search_limits limits{};
+    limits.playouts = visits;
+    limits.threads = 1;
+    const search_result r = net_search(&settings, &b, to_move, limits);
+    *cell = position_cell(&b, r.cell);
+    return r;
+}
+
+bool holds(const std::vector<int> &cells, int cell) {
+    for (int c : cells)
+        if (c == cell)
+            return true;
+    return false;
+}
+
+// The network's search finds every known answer, with its analysis (which
+// proves most of them at the root) and without it (the tree and its
+// immediate wins alone, at a larger budget).
+TEST(FalconNetworkSearch, FindsEachAnswer) {
+    struct variant {
+        const char *what;
+        int knowledge;
+        long visits;
+    };
+    const variant variants[] = {{"with the analysis", 1, 400}, {"tree alone", 0, 3000}};
+    for (const variant &v : variants) {
+        network_settings settings;
+        settings.use_knowledge = v.knowledge;
+        for (const known_position &k : positions) {
+            SCOPED_TRACE(std::string(v.what) + ": " + k.what);
+            int cell = -1;
+            const search_result r = network_answer(position_from_rows(k.rows), k.to_move, v.visits, settings, &cell);
+            EXPECT_TRUE(holds(k.answers, cell)) << "played " << cell;
+            EXPECT_GE(r.proven, 0);
+        }
+    }
+}
+
+// On sampled 4 x 4 positions, the network search without the analysis
+// proves only what is true: a proven win is the exhaustive solver's win and
+// its move a winning one, a proven loss the solver's loss; and a won
+// position's move wins.
+TEST(FalconNetworkSearch, ItsProofsAreTheSolversOnFourByFour) {
+    network_settings settings;
+    settings.use_knowledge = 0;
+    std::uint64_t rng = rng_seeded(11);
+    int proven = 0;
+    for (int sample = 0; sample < 150; sample++) {
+        solver_position p;
+        p.n = 4;
+        p.cells.assign(16, 0);
+        const int stones = 4 + static_cast<int>(rng_below(&rng, 6));
+        for (int k = 0; k < stones; k++)
+            p.cells[rng_below(&rng, 16)] = k % 2 + 1;
+        if (solver_finished(p))
+            continue;
+        const int to_move = 1 + static_cast<int>(rng_below(&rng, 2));
+        SCOPED_TRACE(solver_text(p) + " to move " + std::to_string(to_move));
+        const bool wins = solver_side_wins(p, to_move);
+        int cell = -1;
+        const search_result r = network_answer(p, to_move, 3000, settings, &cell);
+        ASSERT_GE(cell, 0);
+        if (r.proven > 0) {
+            EXPECT_TRUE(wins);
+        }
+        if (r.proven < 0) {
+            EXPECT_FALSE(wins);
+        }
+        if (wins) {
+            EXPECT_TRUE(holds(solver_winning_moves(p, to_move), cell)) << "played " << cell;
+        }
+        proven += r.proven != 0;
+    }
+    EXPECT_GT(proven, 50);  // the proofs were put to the test
+}
+
+// A budget of visits repeats exactly, and every visit after the root's
+// first goes down one root move: their visits add up to the budget less one.
+TEST(FalconNetworkSearch, RepeatsAtABudgetAndCountsEveryVisit) {
+    const solver_position p = position_from_rows({".......", ".......", "..X....", "...O...", ".......",
+                                                  ".......", "......."});
+    network_settings settings;
+    settings.noise = 0.25;
+    std::vector<std::pair<int, unsigned>> runs[2];
+    for (auto &run : runs) {
+        int cell = -1;
+        fast_board b;
+        set_fast_board(&b, p);
+        search_limits limits{};
+        limits.playouts = 700;
+        limits.threads = 1;
+        limits.seed = 5;
+        const search_result r = net_search(&settings, &b, 2, limits);
+        cell = r.cell;
+        ASSERT_EQ(r.proven, 0);
+        EXPECT_EQ(r.playouts, 700);
+        static net_root_move moves[FAST_CELLS];
+        const int count = net_root_moves(moves);
+        unsigned total = 0;
+        for (int i = 0; i < count; i++) {
+            run.emplace_back(moves[i].cell, moves[i].visits);
+            total += moves[i].visits;
+        }
+        EXPECT_EQ(total, 699u);
+        EXPECT_EQ(moves[0].cell, cell);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+// A visit's result is the network's value of the position it reached, for
+// the side that moved into it: after the root and one visit, the visited
+// move's mean result is one less the network's value for the side to move
+// after it.
+TEST(FalconNetworkSearch, BacksUpTheValueForTheMover) {
+    const solver_position p = position_from_rows({".....", ".X...", "..O..", ".....", "....."});
+    network_settings settings;
+    settings.use_knowledge = 0;
+    for (int to_move = 1; to_move <= 2; to_move++) {
+        SCOPED_TRACE(to_move);
+        fast_board b;
+        set_fast_board(&b, p);
+        search_limits limits{};
+        limits.playouts = 2;
+        limits.threads = 1;
+        ASSERT_EQ(net_search(&settings, &b, to_move, limits).playouts, 2);
+        static net_root_move moves[FAST_CELLS];
+        ASSERT_GT(net_root_moves(moves), 1);
+        ASSERT_EQ(moves[0].visits, 1u);
+        EXPECT_EQ(moves[1].visits, 0u);
+        b.cell[moves[0].cell] = static_cast<unsigned char>(to_move);
+        static network_scratch scratch;
+        static network_output after;
+        network_evaluate(falcon_network_weights, &b, 3 - to_move, &scratch, &after);
+        EXPECT_NEAR(moves[0].value, 1.0 - after.value, 1e-6);
+        EXPECT_GT(std::abs(after.value - 0.5), 1e-3);  // a value that tells the sides apart
+    }
 }
 
 }  // namespace
