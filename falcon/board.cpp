@@ -193,3 +193,48 @@ int fast_playout(fast_board *b, empty_cells *e, int to_move, int last_stone, int
     }
     return fast_has_won(b, 1) ? 1 : 2;
 }
+
+int fast_moves_since(const fast_board *was, int was_to_move, const fast_board *now, int to_move, int *moves) {
+    if (was->size != now->size)
+        return -1;
+    int count = 0;
+    int stones[2] = {-1, -1};  // the new stone of each side, by side - 1
+    const int n = now->size;
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(now, col, row);
+            const unsigned char before = was->cell[cell];
+            const unsigned char after = now->cell[cell];
+            if (before == after)
+                continue;
+            if (before != FAST_EMPTY || stones[after - 1] >= 0)
+                return -1;  // a stone taken away, or two new stones of one side
+            stones[after - 1] = cell;
+            count++;
+        }
+    const int first = was_to_move;
+    if (count == 0)
+        return to_move == first ? 0 : -1;
+    if (count == 1 && stones[first - 1] >= 0 && to_move == 3 - first) {
+        moves[0] = stones[first - 1];
+        return 1;
+    }
+    if (count == 2 && to_move == first) {
+        moves[0] = stones[first - 1];
+        moves[1] = stones[2 - first];
+        return 2;
+    }
+    return -1;
+}
+
+bool fast_leads_to(const fast_board *searched, const fast_board *b, const int *moves, int since,
+                   const fast_board *root) {
+    fast_board expected;
+    std::memcpy(&expected, searched, sizeof expected);
+    for (int k = 0; k < since; k++) {
+        if (expected.cell[moves[k]] != FAST_EMPTY)
+            return false;
+        expected.cell[moves[k]] = b->cell[moves[k]];
+    }
+    return std::memcmp(expected.cell, root->cell, sizeof expected.cell) == 0;
+}

@@ -47,6 +47,19 @@ int fast_winning_cells(const fast_board *b, int side, int *cells);
 // Returns how many such replies there are, written into replies (room for 6).
 int fast_bridge_replies(const fast_board *b, int side, int intruder, int *replies);
 
+// The stones by which the position now, side to_move to play, follows from
+// the position was with was_to_move to play: first a stone of was_to_move,
+// then maybe the other side's answer. Returns how many (0..2) into moves,
+// -1 when now does not follow from was that way (a search's kept tree
+// serves only then).
+int fast_moves_since(const fast_board *was, int was_to_move, const fast_board *now, int to_move, int *moves);
+// Whether the board searched, with the stones of the since moves that b
+// holds put on it, is exactly root: a kept tree holds only the cells its
+// board left empty, so a stone on a cell filled in then, or a fill-in that
+// differs, does not lead from one to the other.
+bool fast_leads_to(const fast_board *searched, const fast_board *b, const int *moves, int since,
+                   const fast_board *root);
+
 // The search's own random numbers (xorshift64*): the same seed gives the same
 // sequence on every machine.
 std::uint64_t rng_next(std::uint64_t *state);

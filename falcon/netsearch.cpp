@@ -14,7 +14,18 @@ namespace {
 
 net_node nodes[NET_NODES];
 int nodes_used = 0;
+int root = 0;       // the root's index: 0, or a node kept from the last search
 int root_side = 1;  // the side to move at the root of the last search
+
+// The tree kept for the next search: the position of its root, the board it
+// searched (filled in), and whether it serves.
+struct kept_tree {
+    int valid;
+    int to_move;
+    fast_board board;
+    fast_board searched;
+};
+kept_tree kept{};
 
 network_scratch scratch;
 network_output evaluation;
@@ -190,10 +201,10 @@ void propagate_proof(int depth) {
 // leaf expanded, and the result backed up the path.
 void visit_once(const network_settings *settings) {
     std::memcpy(&walk, &root_board, sizeof walk);
-    int index = 0;
+    int index = root;
     int depth = 0;
     int side = root_side;
-    path[0] = 0;
+    path[0] = root;
     double result;  // the chance that side, to move at the path's end, wins
     for (;;) {
         net_node *node = &nodes[index];
@@ -237,12 +248,12 @@ void visit_once(const network_settings *settings) {
 // The root's child to play: a proven win, else the most visited not proven
 // lost, else the most visited; -1 when the root has no children.
 int best_child(unsigned *best_visits, unsigned *second_visits, int *open) {
-    const net_node *root = &nodes[0];
+    const net_node *top = &nodes[root];
     int best = -1;
     int fallback = -1;
     *open = 0;
-    for (int c = 0; c < root->child_count; c++) {
-        const int index = root->first_child + c;
+    for (int c = 0; c < top->child_count; c++) {
+        const int index = top->first_child + c;
         const net_node *child = &nodes[index];
         if (child->proof > 0) {
             *best_visits = child->visits;
@@ -261,9 +272,9 @@ int best_child(unsigned *best_visits, unsigned *second_visits, int *open) {
     const int pick = best >= 0 ? best : fallback;
     *best_visits = pick >= 0 ? nodes[pick].visits : 0;
     *second_visits = 0;
-    for (int c = 0; c < root->child_count; c++) {
-        const net_node *child = &nodes[root->first_child + c];
-        if (root->first_child + c != pick && child->proof >= 0 && child->visits > *second_visits)
+    for (int c = 0; c < top->child_count; c++) {
+        const net_node *child = &nodes[top->first_child + c];
+        if (top->first_child + c != pick && child->proof >= 0 && child->visits > *second_visits)
             *second_visits = child->visits;
     }
     return pick;
@@ -274,19 +285,48 @@ int best_child(unsigned *best_visits, unsigned *second_visits, int *open) {
 void add_root_noise(double noise, std::uint64_t seed) {
     if (noise <= 0)
         return;
-    const net_node *root = &nodes[0];
+    const net_node *top = &nodes[root];
     std::uint64_t rng = rng_seeded(seed);
     double draws[FAST_CELLS];
     double total = 0;
-    for (int c = 0; c < root->child_count; c++) {
+    for (int c = 0; c < top->child_count; c++) {
         const double u = (static_cast<double>(rng_next(&rng) >> 11) + 0.5) / 9007199254740992.0;
         draws[c] = -std::log(u);
         total += draws[c];
     }
-    for (int c = 0; c < root->child_count; c++) {
-        net_node *child = &nodes[root->first_child + c];
+    for (int c = 0; c < top->child_count; c++) {
+        net_node *child = &nodes[top->first_child + c];
         child->prior = static_cast<float>((1 - noise) * child->prior + noise * draws[c] / total);
     }
+}
+
+// The child of node that played cell; -1 when it has none.
+int child_playing(int node, int cell) {
+    const net_node *parent = &nodes[node];
+    for (int c = 0; c < parent->child_count; c++)
+        if (nodes[parent->first_child + c].move == cell)
+            return parent->first_child + c;
+    return -1;
+}
+
+// The kept node that the position b, side to_move to play, on the filled
+// board root_board, is, when the kept tree serves (and has room left for a
+// search: at most half full); -1 to start afresh.
+int kept_root(const fast_board *b, int to_move) {
+    if (!kept.valid || nodes_used > NET_NODES / 2)
+        return -1;
+    int moves[2] = {-1, -1};
+    const int since = fast_moves_since(&kept.board, kept.to_move, b, to_move, moves);
+    if (since < 0 || !fast_leads_to(&kept.searched, b, moves, since, &root_board))
+        return -1;
+    int node = root;
+    for (int k = 0; k < since && node >= 0; k++)
+        node = child_playing(node, moves[k]);
+    // A node without children of its own starts afresh: it may carry the
+    // proof it was born with, and no move to play.
+    if (node < 0 || nodes[node].child_count == 0)
+        return -1;
+    return node;
 }
 
 }  // namespace
@@ -309,22 +349,36 @@ search_result net_search(const network_settings *settings, const fast_board *b, 
         if (!fast_has_won(&filled, 1) && !fast_has_won(&filled, 2))
             std::memcpy(&root_board, &filled, sizeof root_board);
     }
-    nodes_used = 1;
-    init_node(&nodes[0], -1, 1.0f);
     int cells[FAST_CELLS];
     if (empty_cells_list(&root_board, cells) == 0) {
         // Filled to the end: any empty cell of the real board will do.
         nodes_used = 0;
+        root = 0;
+        kept.valid = 0;
         if (empty_cells_list(b, cells) > 0) {
             result.cell = cells[0];
         }
         return result;
     }
-    const double first = expand(0, &root_board, to_move);
-    nodes[0].visits = 1;
-    nodes[0].value_sum = static_cast<float>(1.0 - first);
-    if (nodes[0].proof == 0 && settings->use_knowledge) {
-        const int key = analyse(0, &root_board, to_move, 1);
+    const int reused = limits.keep_tree ? kept_root(b, to_move) : -1;
+    kept.valid = limits.keep_tree;
+    kept.to_move = to_move;
+    std::memcpy(&kept.board, b, sizeof kept.board);
+    std::memcpy(&kept.searched, &root_board, sizeof kept.searched);
+    if (reused >= 0) {
+        root = reused;
+        result.kept_visits = nodes[root].visits;
+    } else {
+        root = 0;
+        nodes_used = 1;
+        init_node(&nodes[0], -1, 1.0f);
+        const double first = expand(0, &root_board, to_move);
+        nodes[0].visits = 1;
+        nodes[0].value_sum = static_cast<float>(1.0 - first);
+        add_root_noise(settings->noise, limits.seed);
+    }
+    if (nodes[root].proof == 0 && settings->use_knowledge && !nodes[root].analysed) {
+        const int key = analyse(root, &root_board, to_move, 1);
         if (key >= 0 && b->cell[key] == FAST_EMPTY) {
             result.cell = key;
             result.proven = 1;
@@ -333,10 +387,9 @@ search_result net_search(const network_settings *settings, const fast_board *b, 
             return result;
         }
     }
-    add_root_noise(settings->noise, limits.seed);
-    long visits = 1;
+    long visits = reused >= 0 ? 0 : 1;  // a fresh root's expansion was a visit
     const double limit = static_cast<double>(limits.time_ms);
-    while (nodes[0].proof == 0) {
+    while (nodes[root].proof == 0) {
         if (limits.playouts > 0 && visits >= limits.playouts)
             break;
         const double elapsed = monotonic_ms() - start;
@@ -367,7 +420,7 @@ search_result net_search(const network_settings *settings, const fast_board *b, 
         result.cell = -1;  // cannot happen: the filled board's empty cells are the real one's
     if (result.cell < 0 && empty_cells_list(b, cells) > 0)
         result.cell = cells[0];
-    result.proven = nodes[0].proof < 0 ? 1 : nodes[0].proof > 0 ? -1 : 0;
+    result.proven = nodes[root].proof < 0 ? 1 : nodes[root].proof > 0 ? -1 : 0;
     result.playouts = visits;
     result.elapsed_ms = static_cast<long>(monotonic_ms() - start);
     return result;
@@ -376,10 +429,10 @@ search_result net_search(const network_settings *settings, const fast_board *b, 
 int net_root_moves(net_root_move *out) {
     if (nodes_used == 0)
         return 0;
-    const net_node *root = &nodes[0];
-    const int count = root->child_count;
+    const net_node *top = &nodes[root];
+    const int count = top->child_count;
     for (int c = 0; c < count; c++) {
-        const net_node *child = &nodes[root->first_child + c];
+        const net_node *child = &nodes[top->first_child + c];
         out[c] = {child->move, child->visits, child->visits > 0 ? child->value_sum / child->visits : 0.5,
                   child->proof};
     }
@@ -404,7 +457,7 @@ int net_principal_variation(int *cells, int size) {
     if (nodes_used == 0)
         return 0;
     int count = 0;
-    int index = 0;
+    int index = root;
     while (count < size) {
         const net_node *node = &nodes[index];
         int next = -1;
@@ -424,3 +477,5 @@ int net_principal_variation(int *cells, int size) {
     }
     return count;
 }
+
+void net_search_forget() { kept.valid = 0; }

@@ -44,9 +44,13 @@ struct net_node {
 };
 
 // Searches the position b with side to_move to play: limits.playouts is a
-// budget of evaluations (0 for none), limits.time_ms the clock (0 for
-// none), limits.seed the root noise's. The result is as run_search's, its
-// playouts the evaluations made.
+// budget of visits (0 for none), limits.time_ms the clock (0 for none),
+// limits.seed the root noise's (a fresh root's only). With limits.keep_tree
+// the search starts from the node of the last one's tree that the moves
+// since then lead to (as run_search's kept trees do), when the tree is at
+// most half full; the budget counts this search's visits alone. The result
+// is as run_search's, its playouts this search's visits, kept_visits the
+// kept root's.
 search_result net_search(const network_settings *settings, const fast_board *b, int to_move,
                          const search_limits &limits);
 
@@ -61,6 +65,9 @@ struct net_root_move {
     int proof;
 };
 int net_root_moves(net_root_move *out);
+
+// Drops the kept tree (a game taken back or started anew).
+void net_search_forget();
 
 // 1 when the last search was the network's (net_search), 0 when it was the
 // tree's (run_search): what the analysis (falcon/analysis.h) reads.

@@ -285,40 +285,11 @@ int start_workers(int threads) {
 }
 
 // The stones by which the position b, side to_move to play, follows from the
-// kept one: first the stone of the side that was to move there, then maybe
-// the other side's answer. Returns how many (0..2) into moves, -1 when b
-// does not follow from the kept position that way.
+// kept one (fast_moves_since); -1 when none is kept for this size.
 int moves_since_kept(const fast_board *b, int to_move, int *moves) {
     if (!kept.valid || kept.board.size != b->size)
         return -1;
-    int count = 0;
-    int stones[2] = {-1, -1};  // the new stone of each side, by side - 1
-    const int n = b->size;
-    for (int row = 1; row <= n; row++)
-        for (int col = 1; col <= n; col++) {
-            const int cell = fast_cell(b, col, row);
-            const unsigned char was = kept.board.cell[cell];
-            const unsigned char now = b->cell[cell];
-            if (was == now)
-                continue;
-            if (was != FAST_EMPTY || stones[now - 1] >= 0)
-                return -1;  // a stone taken away, or two new stones of one side
-            stones[now - 1] = cell;
-            count++;
-        }
-    const int first = kept.to_move;
-    if (count == 0)
-        return to_move == first ? 0 : -1;
-    if (count == 1 && stones[first - 1] >= 0 && to_move == 3 - first) {
-        moves[0] = stones[first - 1];
-        return 1;
-    }
-    if (count == 2 && to_move == first) {
-        moves[0] = stones[first - 1];
-        moves[1] = stones[2 - first];
-        return 2;
-    }
-    return -1;
+    return fast_moves_since(&kept.board, kept.to_move, b, to_move, moves);
 }
 
 // Whether the most visited move can no longer be overtaken: it is the only
@@ -384,14 +355,7 @@ int fit_slices(int threads) {
 // hold only the cells their board left empty, so a stone on a cell filled in
 // then, or a fill-in that differs, starts afresh.
 bool kept_board_leads_here(const fast_board *b, const int *moves, int since) {
-    static fast_board expected;
-    std::memcpy(&expected, &kept.searched, sizeof expected);
-    for (int k = 0; k < since; k++) {
-        if (expected.cell[moves[k]] != FAST_EMPTY)
-            return false;
-        expected.cell[moves[k]] = b->cell[moves[k]];
-    }
-    return std::memcmp(expected.cell, root_board.cell, sizeof expected.cell) == 0;
+    return fast_leads_to(&kept.searched, b, moves, since, &root_board);
 }
 
 // The moves (0..2, into moves) by which the kept trees lead to the position
@@ -570,12 +534,14 @@ void search_forget() {
     if (threads_started > 0)
         wait_for_workers();
     kept.valid = 0;
+    net_search_forget();
 }
 
 void reset_search() {
     if (threads_started > 0)
         wait_for_workers();
     kept.valid = 0;
+    net_search_forget();
     search_arena_used = 0;
     active_settings = search_settings{};
     tree_count = 1;

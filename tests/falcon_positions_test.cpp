@@ -241,4 +241,43 @@ TEST(FalconNetworkSearch, BacksUpTheValueForTheMover) {
     }
 }
 
+// A kept tree serves the position two stones on: the search starts from
+// the node they lead to, with its visits; a position that does not follow
+// (a stone taken back), or a search without the kept tree, starts afresh.
+TEST(FalconNetworkSearch, KeepsItsTreeForTheNextMove) {
+    network_settings settings;
+    fast_board b;
+    set_fast_board(&b, position_from_rows({".......", ".......", ".......", ".......", ".......", ".......",
+                                           "......."}));
+    search_limits limits{};
+    limits.playouts = 3000;
+    limits.threads = 1;
+    limits.keep_tree = 1;
+    const search_result first = net_search(&settings, &b, 1, limits);
+    ASSERT_GE(first.cell, 0);
+    EXPECT_EQ(first.kept_visits, 0);
+    // The most visited answer to falcon's move: the node most likely kept.
+    int line[2] = {-1, -1};
+    ASSERT_EQ(net_principal_variation(line, 2), 2);
+    ASSERT_EQ(line[0], first.cell);
+    b.cell[line[0]] = 1;
+    b.cell[line[1]] = 2;
+    const search_result second = net_search(&settings, &b, 1, limits);
+    EXPECT_GT(second.kept_visits, 10);
+    EXPECT_EQ(second.playouts, 3000);
+    static net_root_move moves[FAST_CELLS];
+    const int count = net_root_moves(moves);
+    unsigned total = 0;
+    for (int i = 0; i < count; i++) {
+        EXPECT_EQ(b.cell[moves[i].cell], FAST_EMPTY);
+        total += moves[i].visits;
+    }
+    EXPECT_GE(total, 3000u);  // the kept visits and this search's
+    b.cell[line[1]] = FAST_EMPTY;  // taken back: side 2 to move again
+    EXPECT_EQ(net_search(&settings, &b, 2, limits).kept_visits, 0);
+    b.cell[line[1]] = 2;
+    limits.keep_tree = 0;
+    EXPECT_EQ(net_search(&settings, &b, 1, limits).kept_visits, 0);
+}
+
 }  // namespace
