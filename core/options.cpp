@@ -21,6 +21,7 @@ int option_color = COLOR_AUTO;            // when stones are coloured
 int option_swap = 0;                      // the swap rule
 int option_live_display = 0;              // the search shown while it runs
 int option_network = 0;                   // falcon's clock searches led by its network
+long option_network_visits = 0;           // the network search's visits a move; 0 the clock
 const char *option_error = nullptr;       // the argument refused
 
 namespace {
@@ -73,6 +74,13 @@ int read_option(const char *argument) {
     }
     if (std::strcmp(argument, "--network") == 0) {
         option_network = 1;
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--network-visits")) != nullptr) {
+        if (!parse_count(value, 1, 1000000000LL, &number))
+            return OPTIONS_BAD_VALUE;
+        option_network = 1;
+        option_network_visits = static_cast<long>(number);
         return OPTIONS_PLAY;
     }
     if ((value = value_of(argument, "--record")) != nullptr) {
@@ -137,6 +145,7 @@ void reset_options() {
     option_swap = 0;
     option_live_display = 0;
     option_network = 0;
+    option_network_visits = 0;
     option_error = nullptr;
 }
 
@@ -168,6 +177,7 @@ void apply_options() {
     falcon_config.think_ms = option_think_ms;
     falcon_config.threads = option_threads;
     falcon_config.network.use = option_network;
+    falcon_config.network.visits = option_network_visits;
     players_seed_given = option_seed_given;
     players_seed = option_seed;
     swap_rule = option_swap;

@@ -30,6 +30,7 @@ extern int option_color;             // --color=auto|always|never
 extern int option_swap;              // --swap: the second player's first move may swap
 extern int option_live_display;      // --live-display: the search shown to a controller
 extern int option_network;           // --network: falcon's searches on the clock led by its network
+extern long option_network_visits;   // --network-visits=N: the network search at N visits a move; 0 for none
 extern const char *option_error;     // the argument that parse_options refused
 
 // Puts every option back to its default.

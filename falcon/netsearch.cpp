@@ -245,6 +245,13 @@ void visit_once(const network_settings *settings) {
     }
 }
 
+// Whether root child a is to be played before b: more visits, or as many
+// and a larger prior (so that a search of one visit plays the policy's
+// choice).
+bool ahead(const net_node *a, const net_node *b) {
+    return a->visits != b->visits ? a->visits > b->visits : a->prior > b->prior;
+}
+
 // The root's child to play: a proven win, else the most visited not proven
 // lost, else the most visited; -1 when the root has no children.
 int best_child(unsigned *best_visits, unsigned *second_visits, int *open) {
@@ -261,12 +268,12 @@ int best_child(unsigned *best_visits, unsigned *second_visits, int *open) {
             *open = 1;
             return index;
         }
-        if (fallback < 0 || child->visits > nodes[fallback].visits)
+        if (fallback < 0 || ahead(child, &nodes[fallback]))
             fallback = index;
         if (child->proof < 0)
             continue;
         (*open)++;
-        if (best < 0 || child->visits > nodes[best].visits)
+        if (best < 0 || ahead(child, &nodes[best]))
             best = index;
     }
     const int pick = best >= 0 ? best : fallback;

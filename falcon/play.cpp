@@ -30,12 +30,19 @@ int arena_beside_solver(int arena_limit) {
     return arena_limit < most ? arena_limit : most;
 }
 
-// The tree's search, or the network's on the clock when the settings ask
-// for it.
+// The tree's search, or the network's on the clock (or at its own budget of
+// visits, without the clock) when the settings ask for it.
 search_result tree_or_network(const falcon_settings *settings, const search_settings *tree, const fast_board *b,
                               int to_move, int last_stone, const search_limits &limits) {
-    if (settings->network.use && limits.playouts == 0 && limits.time_ms > 0)
-        return net_search(&settings->network, b, to_move, limits);
+    const network_settings &net = settings->network;
+    if (net.use && net.visits > 0) {
+        search_limits budget = limits;
+        budget.playouts = net.visits;
+        budget.time_ms = 0;
+        return net_search(&net, b, to_move, budget);
+    }
+    if (net.use && limits.playouts == 0 && limits.time_ms > 0)
+        return net_search(&net, b, to_move, limits);
     return run_search(tree, b, to_move, last_stone, limits);
 }
 
@@ -60,7 +67,7 @@ void play_solver_forget() { play_size = 0; }
 search_result play_search(const falcon_settings *settings, const fast_board *b, int to_move, int last_stone,
                           const search_limits &limits) {
     const solver_settings &set = settings->solver;
-    const bool clock_only = limits.playouts == 0 && limits.time_ms > 0;
+    const bool clock_only = limits.playouts == 0 && limits.time_ms > 0 && settings->network.visits == 0;
     if (!clock_only || set.play_share <= 0)
         return tree_or_network(settings, &settings->search, b, to_move, last_stone, limits);
     search_settings tree = settings->search;

@@ -84,10 +84,12 @@ struct solver_settings {
 };
 
 // The search led by the network (falcon/netsearch.h) in place of the tree's
-// playouts, for a search on the clock (the top level) or a match program's
-// budget of evaluations; the levels with a budget keep the tree.
+// playouts, for a search on the clock (the top level), or at a budget of
+// visits of its own in place of the clock; the levels with a budget of
+// playouts keep the tree.
 struct network_settings {
     int use = 0;                     // 1: the network search plays the clock's moves
+    long visits = 0;                 // a budget of visits a move in place of the clock (repeatable); 0 for none
     double puct = 1.5;               // c of the selection
     double fpu_reduction = 0.2;      // a new child's Q: its parent's less this
     unsigned analysis_visits = 64;   // visits of a node before its analysis; 0 for the root's only

@@ -123,6 +123,11 @@ TEST(Options, NumbersAtAndBeyondTheirBounds) {
         {"--think=1e3", false},
         {"--think=-1", false},
         {"--think=18446744073709551617", false},
+        {"--network-visits=1", true},
+        {"--network-visits=1000000000", true},
+        {"--network-visits=1000000001", false},
+        {"--network-visits=0", false},
+        {"--network-visits=18446744073709551617", false},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.argument);
@@ -132,7 +137,7 @@ TEST(Options, NumbersAtAndBeyondTheirBounds) {
 
 TEST(Options, ValuesReachTheirSettings) {
     ASSERT_EQ(parse({"--htp", "--record=game.sgf", "--opponent=random", "--level=2",
-                     "--think=1.25", "--seed=4294967295", "--threads=3", "--color=never"})
+                     "--think=1.25", "--seed=4294967295", "--threads=3", "--color=never", "--network-visits=800"})
                   .result,
               OPTIONS_PLAY);
     EXPECT_EQ(option_htp, 1);
@@ -152,6 +157,8 @@ TEST(Options, ValuesReachTheirSettings) {
     EXPECT_EQ(falcon_config.level, 2);
     EXPECT_EQ(falcon_config.think_ms, 1250);
     EXPECT_EQ(falcon_config.threads, 3);
+    EXPECT_EQ(falcon_config.network.use, 1);
+    EXPECT_EQ(falcon_config.network.visits, 800);
     EXPECT_STREQ(session_start.opponent, "random");
     EXPECT_NE(falcon_config.thinking, nullptr);
     falcon_config = saved_falcon;
@@ -168,6 +175,11 @@ TEST(Options, ValuesReachTheirSettings) {
     EXPECT_EQ(option_seed_given, 0);
     EXPECT_EQ(option_threads, 0);
     EXPECT_EQ(option_color, COLOR_AUTO);
+    EXPECT_EQ(option_network, 0);
+    EXPECT_EQ(option_network_visits, 0);
+    ASSERT_EQ(parse({"--network"}).result, OPTIONS_PLAY);
+    EXPECT_EQ(option_network, 1);
+    EXPECT_EQ(option_network_visits, 0);
 }
 
 // The one grammar of seconds, for --think, the protocol's think parameter

@@ -7,6 +7,8 @@ random (Hex's other symmetry; the transposition with colours exchanged is
 already the canonical view).
 
     python3 train/train.py --out train/net.pt train/data/selfplay-r1.txt.gz
+
+A later round may start from the last round's weights (--init).
 """
 
 import argparse
@@ -58,6 +60,8 @@ def main():
     ap.add_argument("--lr", type=float, default=2e-3)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--threads", type=int, default=2)
+    ap.add_argument("--init", help="start from these weights (a model file of this script, or an exported "
+                    "falcon/network_weights.cpp) instead of random ones")
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)
@@ -73,7 +77,13 @@ def main():
     print("%d games, %d training positions, %d held out" %
           (len(games), sum(len(t[2]) for t in train.values()), sum(len(t[2]) for t in held.values())))
 
-    net = hexnet.HexNet()
+    if args.init is None:
+        net = hexnet.HexNet()
+    elif args.init.endswith(".cpp"):
+        net = hexnet.load_exported(args.init)
+    else:
+        net = hexnet.HexNet()
+        net.load_state_dict(torch.load(args.init))
     steps_per_epoch = sum((len(t[2]) + args.batch - 1) // args.batch for t in train.values())
     opt = torch.optim.AdamW(net.parameters(), lr=args.lr, weight_decay=1e-4)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=args.lr, total_steps=args.epochs * steps_per_epoch)
