@@ -329,8 +329,9 @@ class Engine:
     answers read by a thread of their own into a queue, so that a wait for
     an answer has a time limit on every system."""
 
-    def __init__(self, label, command):
+    def __init__(self, label, command, setup=()):
         self.label = label
+        self.setup = list(setup)  # commands sent once a process, after the board size
         # Windows starts a program from its whole command line; elsewhere the
         # line is split as a shell would.
         self.argv = command if os.name == "nt" else shlex.split(command)
@@ -474,7 +475,7 @@ def play_game(number, opening, black, white, engines, n, move_limit, overrun_los
             engine.start()
         steps = ["clear_board"]
         if engine.fresh:
-            steps.insert(0, "boardsize %d %d" % (n, n))
+            steps = ["boardsize %d %d" % (n, n)] + engine.setup + steps
         for text in steps:
             failed = command(label, text)
             if failed:
@@ -544,6 +545,11 @@ def parse_arguments(argv):
     p.add_argument("--engine-a", required=True, metavar="COMMAND",
                    help="engine A's command line (e.g. \"build/hexgame --htp --opponent=falcon\")")
     p.add_argument("--engine-b", required=True, metavar="COMMAND", help="engine B's command line")
+    p.add_argument("--setup-a", action="append", default=[], metavar="COMMAND",
+                   help="a command engine A must take once it has the board size, in each of its "
+                        "processes (e.g. \"param network_puct 0.8\"); may be given again")
+    p.add_argument("--setup-b", action="append", default=[], metavar="COMMAND",
+                   help="the same for engine B")
     p.add_argument("--size", type=int, default=9, help="the board size, 3 to 26 (default 9)")
     p.add_argument("--stride", type=int, default=1,
                    help="take every STRIDE-th opening cell (default 1: all of them)")
@@ -597,7 +603,7 @@ def parse_arguments(argv):
 def worker(args, games, state, tasks, results):
     """Plays the games handed to it with a pair of engines of its own, until
     it is handed None."""
-    engines = {"A": Engine("A", args.engine_a), "B": Engine("B", args.engine_b)}
+    engines = {"A": Engine("A", args.engine_a, args.setup_a), "B": Engine("B", args.engine_b, args.setup_b)}
     state["engines"].extend(engines.values())
     try:
         while True:

@@ -49,7 +49,24 @@ void reply_params() {
     reply("[bool] swap %d\n", swap_rule);
     reply("[bool] live_display %d\n", engine_params.live_display);
     reply("[string] solve_nodes %ld\n", engine_params.solve_nodes);
-    reply("[string] solve_time %ld.%03ld", engine_params.solve_ms / 1000, engine_params.solve_ms % 1000);
+    reply("[string] solve_time %ld.%03ld\n", engine_params.solve_ms / 1000, engine_params.solve_ms % 1000);
+    const network_settings &net = falcon_config.network;
+    const long puct = static_cast<long>(net.puct * 1000 + 0.5);
+    const long fpu = static_cast<long>(net.fpu_reduction * 1000 + 0.5);
+    reply("[bool] network %d\n", net.use);
+    reply("[string] network_visits %ld\n", net.visits);
+    reply("[string] network_puct %ld.%03ld\n", puct / 1000, puct % 1000);
+    reply("[string] network_fpu %ld.%03ld", fpu / 1000, fpu % 1000);
+}
+
+// Sets *setting to value, a decimal number with at most three decimals in
+// 0..most; fails otherwise.
+int set_decimal(const char *value, long most, double *setting) {
+    long thousandths = 0;
+    if (!parse_seconds(value, most * 1000, &thousandths))
+        return fail("invalid value");
+    *setting = static_cast<double>(thousandths) / 1000.0;
+    return 1;
 }
 
 // Sets the setting of that name to value; fails for an unknown name or a
@@ -84,6 +101,20 @@ int set_param(const char *name, const char *value) {
         engine_params.solve_ms = ms;
         return 1;
     }
+    network_settings &net = falcon_config.network;
+    if (std::strcmp(name, "network") == 0)
+        return set_number(value, 0, 1, &net.use);
+    if (std::strcmp(name, "network_visits") == 0) {
+        long number = 0;
+        if (!number_in(value, 0, 1000000000L, &number))
+            return fail("invalid value");
+        net.visits = number;
+        return 1;
+    }
+    if (std::strcmp(name, "network_puct") == 0)
+        return set_decimal(value, 100, &net.puct);
+    if (std::strcmp(name, "network_fpu") == 0)
+        return set_decimal(value, 1, &net.fpu_reduction);
     return fail("unknown parameter");
 }
 

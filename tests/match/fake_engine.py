@@ -16,6 +16,8 @@ Usage: fake_engine.py MODE [SECONDS]
   slow      genmove answers the first empty cell after SECONDS
   nosize    boardsize is refused
   noplay    every play is refused
+  needparam genmove is refused until "param ready 1" was taken (after the
+            board size: the board size forgets it)
 """
 import sys
 import time
@@ -25,6 +27,7 @@ mode = sys.argv[1]
 delay = float(sys.argv[2]) if len(sys.argv) > 2 else 0.0
 size = 11
 stones = {}
+ready = False
 
 
 def answer(text, ok=True):
@@ -46,6 +49,10 @@ for line in sys.stdin:
             continue
         size = int(words[1])
         stones = {}
+        ready = False
+        answer("")
+    elif name == "param" and words[1:] == ["ready", "1"]:
+        ready = True
         answer("")
     elif name == "clear_board":
         stones = {}
@@ -59,6 +66,9 @@ for line in sys.stdin:
     elif name == "genmove":
         if mode == "crash":
             sys.exit(3)
+        if mode == "needparam" and not ready:
+            answer("not ready", ok=False)
+            continue
         if mode == "silent":
             time.sleep(3600)
         if mode == "slow":

@@ -281,6 +281,22 @@ class FakeEngineMatches(unittest.TestCase):
                 self.assertEqual(int(n), 32)
                 self.assertEqual(int(wins), sum(g["winner"] == "A" for g in games))
 
+    def test_setup_commands_reach_each_process(self):
+        # The engine moves only once it took the setup after the board size;
+        # a refused setup loses like any refused command.
+        for setup, winner in (("param ready 1", "A"), (None, "B"), ("param colour red", "B")):
+            with self.subTest(setup=setup):
+                extra = ["--setup-a", setup] if setup else []
+                status, output, games, _ = run_match(
+                    "--engine-a", fake("needparam"), "--engine-b", fake("good"),
+                    "--size", "3", "--openings", "a1,b2", "--jobs", "2", "--quiet", *extra)
+                self.assertEqual(status, 0, output)
+                self.assertEqual(len(games), 4)
+                if winner == "A":
+                    check_played_out(self, games, 3)
+                else:
+                    self.assert_all_lost_by_a(games, hm.REFUSED, 4)
+
     def test_the_sequential_test_stops_early(self):
         # A resigns every game. Against H1 = 200 Elo each loss adds
         # ln(0.2403 / 0.5) = -0.733 to the ratio: four losses (-2.93) stay

@@ -406,10 +406,12 @@ def swap_rule(c):
 
 @case("falcon_settings", ["--opponent=falcon", "--threads=2", "--htp"])
 def falcon_settings(c):
-    def listing(level, think, threads, swap, live, nodes, time):
+    def listing(level, think, threads, swap, live, nodes, time, net=(0, 0, "1.500", "0.200")):
         return ok("[list/1/2/3/4/5/6] level %d\n[string] think %s\n[string] threads %d\n"
-                  "[bool] swap %d\n[bool] live_display %d\n[string] solve_nodes %d\n[string] solve_time %s"
-                  % (level, think, threads, swap, live, nodes, time))
+                  "[bool] swap %d\n[bool] live_display %d\n[string] solve_nodes %d\n[string] solve_time %s\n"
+                  "[bool] network %d\n[string] network_visits %d\n[string] network_puct %s\n"
+                  "[string] network_fpu %s"
+                  % ((level, think, threads, swap, live, nodes, time) + net))
     c.say("param", listing(5, "1.000", 2, 0, 0, 0, "60.000"))
     c.say("param level 6", ok())
     c.say("param think 2.5", ok())
@@ -419,6 +421,19 @@ def falcon_settings(c):
     c.say("param solve_nodes 5000", ok())
     c.say("param solve_time 0.25", ok())
     c.say("param", listing(6, "2.500", 1, 1, 1, 5000, "0.250"))
+    c.say("param network 1", ok())
+    c.say("param network_visits 800", ok())
+    c.say("param network_puct 0.8", ok())
+    c.say("param network_fpu 0", ok())
+    c.say("param", listing(6, "2.500", 1, 1, 1, 5000, "0.250", (1, 800, "0.800", "0.000")))
+    for line in ["param network 2", "param network_visits -1", "param network_visits 1000000001",
+                 "param network_puct 100.001", "param network_puct 1.2345", "param network_fpu 1.5",
+                 "param network_fpu -0.1"]:
+        c.say(line, err("invalid value"))
+    c.say("param network 0", ok())
+    c.say("param network_visits 0", ok())
+    c.say("param network_puct 1.5", ok())
+    c.say("param network_fpu 0.2", ok())
     # Values out of range or not numbers change nothing.
     for line in ["param level 0", "param level 7", "param level x", "param think 0",
                  "param think 1.2345", "param think -1", "param threads 0", "param threads 65",
@@ -443,7 +458,8 @@ def falcon_settings(c):
 def options_shown(c):
     c.say("param", ok("[list/1/2/3/4/5/6] level 2\n[string] think 0.250\n[string] threads 3\n"
                       "[bool] swap 1\n[bool] live_display 1\n[string] solve_nodes 0\n"
-                      "[string] solve_time 60.000"))
+                      "[string] solve_time 60.000\n[bool] network 0\n[string] network_visits 0\n"
+                      "[string] network_puct 1.500\n[string] network_fpu 0.200"))
 
 
 def files_of(name):
