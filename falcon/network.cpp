@@ -16,7 +16,7 @@ constexpr int tap_offset[NETWORK_TAPS] = {-G - 1, -G, -1, 0, 1, G, G + 1};
 // out and residual with W. The sum skips inputs that are 0 (half the
 // channels after a ReLU, most of the input planes).
 template <int IN>
-void hex_convolution(const float *in, const float *weights, const float *residual, float *out, int last) {
+inline void hex_convolution(const float *in, const float *weights, const float *residual, float *out, int last) {
     const float *bias = weights + NETWORK_TAPS * IN * W;
     for (int row = 1; row <= last; row++)
         for (int col = 1; col <= last; col++) {
@@ -45,6 +45,44 @@ void hex_convolution(const float *in, const float *weights, const float *residua
             for (int o = 0; o < W; o++)
                 y[o] = sum[o] > 0.0f ? sum[o] : 0.0f;
         }
+}
+
+// The convolutions, compiled once for the processor's baseline and, where
+// the compiler can, once more for processors with 256-bit vectors (AVX2),
+// chosen when the program runs. The two compute the same sums in the same
+// order, lane by lane, with no fused multiply-add: the same bits either
+// way.
+template <int IN>
+void convolve_baseline(const float *in, const float *weights, const float *residual, float *out, int last) {
+    hex_convolution<IN>(in, weights, residual, out, last);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+template <int IN>
+__attribute__((target("avx2"))) void convolve_wide(const float *in, const float *weights, const float *residual,
+                                                  float *out, int last) {
+    hex_convolution<IN>(in, weights, residual, out, last);
+}
+
+bool wide_vectors() {
+    static const bool wide = __builtin_cpu_supports("avx2") != 0;
+    return wide;
+}
+#else
+template <int IN>
+void convolve_wide(const float *in, const float *weights, const float *residual, float *out, int last) {
+    hex_convolution<IN>(in, weights, residual, out, last);
+}
+
+bool wide_vectors() { return false; }
+#endif
+
+template <int IN>
+void convolve(const float *in, const float *weights, const float *residual, float *out, int last) {
+    if (wide_vectors())
+        convolve_wide<IN>(in, weights, residual, out, last);
+    else
+        convolve_baseline<IN>(in, weights, residual, out, last);
 }
 
 // Zeros the ring of cells around rows and columns 1..last of a grid of
@@ -85,7 +123,7 @@ void network_evaluate(const float *weights, const fast_board *b, int to_move, ne
     clear_ring(&s->c[0][0], W, last);
 
     const float *w = weights;
-    hex_convolution<NETWORK_PLANES>(&s->input[0][0], w, nullptr, &s->a[0][0], last);
+    convolve<NETWORK_PLANES>(&s->input[0][0], w, nullptr, &s->a[0][0], last);
     w += NETWORK_INPUT_WEIGHTS;
     // Each block: a -> c, c -> b with a added; then b is the next block's
     // input (the two trunk buffers swap).
@@ -93,9 +131,9 @@ void network_evaluate(const float *weights, const fast_board *b, int to_move, ne
     float *spare = &s->b[0][0];
     float *middle = &s->c[0][0];
     for (int block = 0; block < NETWORK_BLOCKS; block++) {
-        hex_convolution<W>(trunk, w, nullptr, middle, last);
+        convolve<W>(trunk, w, nullptr, middle, last);
         w += NETWORK_CONV_WEIGHTS;
-        hex_convolution<W>(middle, w, trunk, spare, last);
+        convolve<W>(middle, w, trunk, spare, last);
         w += NETWORK_CONV_WEIGHTS;
         float *t = trunk;
         trunk = spare;

@@ -37,16 +37,20 @@ class HexConv(nn.Conv2d):
 
 
 class HexNet(nn.Module):
-    def __init__(self):
+    """The network; a width and blocks other than falcon/network.h's are
+    for trying other shapes (the program's inference has the header's)."""
+
+    def __init__(self, width=WIDTH, blocks=BLOCKS):
         super().__init__()
-        self.input = HexConv(PLANES, WIDTH)
-        self.convs = nn.ModuleList(HexConv(WIDTH, WIDTH) for _ in range(2 * BLOCKS))
+        self.blocks = blocks
+        self.input = HexConv(PLANES, width)
+        self.convs = nn.ModuleList(HexConv(width, width) for _ in range(2 * blocks))
         with torch.no_grad():
             # Each block starts near the identity.
-            for k in range(1, 2 * BLOCKS, 2):
+            for k in range(1, 2 * blocks, 2):
                 self.convs[k].weight.mul_(0.1)
-        self.policy = nn.Conv2d(WIDTH, 1, 1)
-        self.hidden = nn.Linear(WIDTH, VALUE_HIDDEN)
+        self.policy = nn.Conv2d(width, 1, 1)
+        self.hidden = nn.Linear(width, VALUE_HIDDEN)
         self.value = nn.Linear(VALUE_HIDDEN, 1)
 
     def forward(self, x):
@@ -54,7 +58,7 @@ class HexNet(nn.Module):
         the N x N cells [batch, N, N] (every cell, occupied ones included)
         and the value's logit [batch]."""
         y = F.relu(self.input(x))
-        for b in range(BLOCKS):
+        for b in range(self.blocks):
             z = F.relu(self.convs[2 * b](y))
             y = F.relu(self.convs[2 * b + 1](z) + y)
         inner = y[:, :, 1:-1, 1:-1]

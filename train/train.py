@@ -60,6 +60,8 @@ def main():
     ap.add_argument("--lr", type=float, default=2e-3)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--threads", type=int, default=2)
+    ap.add_argument("--width", type=int, default=hexnet.WIDTH, help="channels (a shape to try)")
+    ap.add_argument("--blocks", type=int, default=hexnet.BLOCKS, help="residual blocks (a shape to try)")
     ap.add_argument("--init", help="start from these weights (a model file of this script, or an exported "
                     "falcon/network_weights.cpp) instead of random ones")
     args = ap.parse_args()
@@ -78,7 +80,7 @@ def main():
           (len(games), sum(len(t[2]) for t in train.values()), sum(len(t[2]) for t in held.values())))
 
     if args.init is None:
-        net = hexnet.HexNet()
+        net = hexnet.HexNet(args.width, args.blocks)
     elif args.init.endswith(".cpp"):
         net = hexnet.load_exported(args.init)
     else:
