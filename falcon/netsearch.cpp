@@ -486,3 +486,25 @@ int net_principal_variation(int *cells, int size) {
 }
 
 void net_search_forget() { kept.valid = 0; }
+
+int net_even_opening(const fast_board *b, int side) {
+    static fast_board trial;
+    std::memcpy(&trial, b, sizeof trial);
+    int best = -1;
+    double best_gap = 2.0;
+    for (int row = 1; row <= b->size; row++)
+        for (int col = 1; col <= b->size; col++) {
+            const int cell = fast_cell(b, col, row);
+            if (b->cell[cell] != FAST_EMPTY)
+                continue;
+            trial.cell[cell] = static_cast<unsigned char>(side);
+            network_evaluate(falcon_network_weights, &trial, 3 - side, &scratch, &evaluation);
+            trial.cell[cell] = FAST_EMPTY;
+            const double gap = std::fabs(evaluation.value - 0.5);
+            if (gap < best_gap) {
+                best_gap = gap;
+                best = cell;
+            }
+        }
+    return best;
+}

@@ -66,6 +66,12 @@ struct net_root_move {
 };
 int net_root_moves(net_root_move *out);
 
+// The opening stone of side on b under the swap rule: the empty cell after
+// which the network gives the other side, to move, a chance nearest one
+// half (the first such cell, row by row), so that neither swapping nor
+// answering is the better; -1 when b is full.
+int net_even_opening(const fast_board *b, int side);
+
 // Drops the kept tree (a game taken back or started anew).
 void net_search_forget();
 

@@ -1,7 +1,9 @@
 #include "players/falcon.h"
 
 #include "core/board.h"
+#include "core/swap_rule.h"
 #include "falcon/analysis.h"
+#include "falcon/netsearch.h"
 #include "falcon/play.h"
 #include "platform/clock.h"
 #include "players/roster.h"
@@ -21,6 +23,15 @@ void show_progress(long playouts, int best_cell, const fast_board *b) {
         falcon_config.thinking(playouts, best_cell, b);
     if (falcon_config.display != nullptr)
         falcon_config.display(playouts, best_cell, b);
+}
+
+// Whether no stone is on b yet.
+bool board_is_empty(const fast_board *b) {
+    for (int row = 1; row <= b->size; row++)
+        for (int col = 1; col <= b->size; col++)
+            if (b->cell[fast_cell(b, col, row)] != FAST_EMPTY)
+                return false;
+    return true;
 }
 
 }  // namespace
@@ -64,7 +75,14 @@ int falcon_move(int side, int last_col, int last_row) {
     limits.seed = rng_next(&falcon_seed_state);
     limits.progress = show_progress;
     limits.keep_tree = falcon_config.keep_tree;
-    falcon_last_search = play_search(&falcon_config, &position, side, last_stone, limits);
+    if (falcon_config.network.use && swap_rule && board_is_empty(&position)) {
+        // The first stone under the swap rule: one the network judges even,
+        // so that the other side gains nothing by swapping it or not.
+        falcon_last_search = search_result{};
+        falcon_last_search.cell = net_even_opening(&position, side);
+    } else {
+        falcon_last_search = play_search(&falcon_config, &position, side, last_stone, limits);
+    }
     if (falcon_config.thinking_end != nullptr)
         falcon_config.thinking_end();
     const int cell = falcon_last_search.cell;

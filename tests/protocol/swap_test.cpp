@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
@@ -11,6 +12,10 @@
 
 #include "tests/support/settings_listener.h"
 #include "core/options.h"
+#include "falcon/board.h"
+#include "falcon/netsearch.h"
+#include "falcon/network.h"
+#include "falcon/settings.h"
 #include "protocol/cells.h"
 #include "protocol/engine.h"
 #include "tests/support/hex_solver.h"
@@ -72,6 +77,67 @@ TEST_P(SwapDecision, FalconSwapsExactlyTheWinningFirstStones) {
     EXPECT_GT(swaps, 0);
     EXPECT_LT(swaps, 2 * n * n);
     std::printf("size %d: falcon swapped %d of %d first stones\n", n, swaps, 2 * n * n);
+}
+
+// The network's search decides the swap as well (a budget of visits, so
+// that the answers repeat): exactly the winning first stones are swapped.
+// Its opening under the swap rule is the stone after which the network
+// gives the other side a chance nearest one half; without the swap rule,
+// the search's move.
+TEST_P(SwapDecision, TheNetworkSearchSwapsTheWinningFirstStonesAndOpensEven) {
+    const int n = GetParam();
+    falcon_config.network.use = 1;
+    falcon_config.network.visits = 300;
+    for (int y = 1; y <= n; y++)
+        for (int x = 1; x <= n; x++) {
+            const std::string cell = cell_text(x, y);
+            SCOPED_TRACE(cell + " on size " + std::to_string(n));
+            ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
+            ASSERT_EQ(ask("play b " + cell), "= \n\n");
+            int row = 0, col = 0;
+            protocol_to_game(n, x, y, &row, &col);
+            solver_position p;
+            p.n = n;
+            p.cells.assign(static_cast<std::size_t>(n * n), 0);
+            p.cells[static_cast<std::size_t>((row - 1) * n + (col - 1))] = BLACK_SIDE;
+            const bool first_stone_wins = !solver_side_wins(p, WHITE_SIDE);
+            const std::string answer = ask("genmove w");
+            EXPECT_EQ(answer == "= swap-pieces\n\n", first_stone_wins) << answer;
+        }
+    // The even opening, by the network's own values on every first stone.
+    fast_board b;
+    fast_setup(&b, 7);
+    static network_scratch scratch;
+    static network_output out;
+    std::string even;
+    double gap = 2;
+    for (int y = 1; y <= 7; y++)
+        for (int x = 1; x <= 7; x++) {
+            int row = 0, col = 0;
+            protocol_to_game(7, x, y, &row, &col);
+            const int cell = fast_cell(&b, col, row);
+            b.cell[cell] = BLACK_SIDE;
+            network_evaluate(falcon_network_weights, &b, WHITE_SIDE, &scratch, &out);
+            b.cell[cell] = FAST_EMPTY;
+            if (std::abs(out.value - 0.5) < gap - 1e-6) {
+                gap = std::abs(out.value - 0.5);
+                even = cell_text(x, y);
+            }
+        }
+    ASSERT_EQ(ask("boardsize 7"), "= \n\n");
+    EXPECT_EQ(ask("genmove b"), "= " + even + "\n\n");
+    // Without the swap rule: the network search's own move on the empty board.
+    fast_setup(&b, 7);
+    search_limits limits{};
+    limits.playouts = 300;
+    limits.threads = 1;
+    const int searched = net_search(&falcon_config.network, &b, BLACK_SIDE, limits).cell;
+    ASSERT_GE(searched, 0);
+    char name[8];
+    format_cell(7, fast_row(&b, searched), fast_col(&b, searched), name);
+    ASSERT_EQ(ask("param swap 0"), "= \n\n");
+    ASSERT_EQ(ask("clear_board"), "= \n\n");
+    EXPECT_EQ(ask("genmove b"), std::string("= ") + name + "\n\n");
 }
 
 // The solve command: on every position of one and of two stones, either
