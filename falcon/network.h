@@ -30,8 +30,8 @@
 #include "falcon/board.h"
 
 constexpr int NETWORK_PLANES = 4;
-constexpr int NETWORK_WIDTH = 24;
-constexpr int NETWORK_BLOCKS = 3;
+constexpr int NETWORK_WIDTH = 32;
+constexpr int NETWORK_BLOCKS = 6;
 constexpr int NETWORK_VALUE_HIDDEN = 32;
 // The taps of a hex convolution: (row, column) offsets of the cell and its
 // six neighbours, in this order in the weights.

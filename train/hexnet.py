@@ -10,8 +10,8 @@ import torch.nn as nn
 import torch.nn.functional as F
 
 PLANES = 4
-WIDTH = 24
-BLOCKS = 3
+WIDTH = 32
+BLOCKS = 6
 VALUE_HIDDEN = 32
 # The taps of a hex convolution, (row, column) offsets in the weights' order.
 TAPS = [(-1, -1), (-1, 0), (0, -1), (0, 0), (0, 1), (1, 0), (1, 1)]
