@@ -13,37 +13,47 @@ constexpr int tap_offset[NETWORK_TAPS] = {-G - 1, -G, -1, 0, 1, G, G + 1};
 
 // One hex convolution over the grid's cells of rows and columns 1..last:
 // out = ReLU(bias + the taps' sum (+ residual)), in with IN channels a cell,
-// out and residual with W. The sum skips inputs that are 0 (half the
-// channels after a ReLU, most of the input planes).
+// out and residual with W. Two cells of a row at a time, each one's sums in
+// registers, so that each row of weights loaded serves both; every input is
+// added, zeros too, so that the loops carry no branch (skipping the zeros,
+// half the channels after a ReLU, was three times slower once the two cells
+// shared their weights).
 template <int IN>
 inline void hex_convolution(const float *in, const float *weights, const float *residual, float *out, int last) {
+    constexpr int K = 2;
     const float *bias = weights + NETWORK_TAPS * IN * W;
     for (int row = 1; row <= last; row++)
-        for (int col = 1; col <= last; col++) {
+        for (int col = 1; col <= last; col += K) {
             const int p = row * G + col;
-            float sum[W];
-            for (int o = 0; o < W; o++)
-                sum[o] = bias[o];
+            const int count = last - col + 1 < K ? last - col + 1 : K;
+            float sum[K][W];
+            for (int k = 0; k < K; k++)
+                for (int o = 0; o < W; o++)
+                    sum[k][o] = bias[o];
             for (int t = 0; t < NETWORK_TAPS; t++) {
                 const float *x = in + (p + tap_offset[t]) * IN;
                 const float *tap = weights + t * IN * W;
                 for (int i = 0; i < IN; i++) {
-                    const float xi = x[i];
-                    if (xi == 0.0f)
-                        continue;
+                    // A lone last cell of a row takes 0 for its neighbour.
+                    float xs[K];
+                    for (int k = 0; k < K; k++)
+                        xs[k] = k < count ? x[k * IN + i] : 0.0f;
                     const float *w = tap + i * W;
-                    for (int o = 0; o < W; o++)
-                        sum[o] += xi * w[o];
+                    for (int k = 0; k < K; k++)
+                        for (int o = 0; o < W; o++)
+                            sum[k][o] += xs[k] * w[o];
                 }
             }
-            float *y = out + p * W;
-            if (residual != nullptr) {
-                const float *r = residual + p * W;
+            for (int k = 0; k < count; k++) {
+                float *y = out + (p + k) * W;
+                if (residual != nullptr) {
+                    const float *r = residual + (p + k) * W;
+                    for (int o = 0; o < W; o++)
+                        sum[k][o] += r[o];
+                }
                 for (int o = 0; o < W; o++)
-                    sum[o] += r[o];
+                    y[o] = sum[k][o] > 0.0f ? sum[k][o] : 0.0f;
             }
-            for (int o = 0; o < W; o++)
-                y[o] = sum[o] > 0.0f ? sum[o] : 0.0f;
         }
 }
 
