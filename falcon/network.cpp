@@ -1,5 +1,6 @@
 #include "falcon/network.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -74,9 +75,17 @@ __attribute__((target("avx2"))) void convolve_wide(const float *in, const float 
     hex_convolution<IN>(in, weights, residual, out, last);
 }
 
+// Asked once; an atomic, not a function's static, so that no guard of the
+// C++ library's is needed (the program links none of it).
+std::atomic<int> wide_answer{-1};
+
 bool wide_vectors() {
-    static const bool wide = __builtin_cpu_supports("avx2") != 0;
-    return wide;
+    int wide = wide_answer.load(std::memory_order_relaxed);
+    if (wide < 0) {
+        wide = __builtin_cpu_supports("avx2") ? 1 : 0;
+        wide_answer.store(wide, std::memory_order_relaxed);
+    }
+    return wide != 0;
 }
 #else
 template <int IN>

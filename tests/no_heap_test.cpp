@@ -159,7 +159,8 @@ TEST(NoHeap, AProtocolSessionAllocatesNothing) {
 }
 
 // The tree search player: with one thread it allocates nothing (at the top
-// level with the solver beside the tree too); with two
+// level with the solver beside the tree too, and with the network's search);
+// with two
 // (the top level), the one worker thread it starts at its first search is
 // all, so a game of six moves allocates exactly what a game of one move does.
 TEST(NoHeap, FalconsHeapUseDoesNotGrowWithTheMoves) {
@@ -180,7 +181,12 @@ TEST(NoHeap, FalconsHeapUseDoesNotGrowWithTheMoves) {
     // on 7 x 7, its table and frames static too.
     const std::vector<std::string> top_one_thread = {"--opponent=falcon", "--level=6", "--think=0.2", "--threads=1",
                                                      "--seed=4", "7"};
-    for (const auto *args : {&one_thread, &top_one_thread}) {
+    // The network's search, on the clock and at a budget of visits, its
+    // tree kept from move to move.
+    const std::vector<std::string> network_clock = {"--opponent=falcon", "--level=6", "--think=0.2", "--network",
+                                                    "--seed=4", "9"};
+    const std::vector<std::string> network_visits = {"--opponent=falcon", "--network-visits=200", "--seed=4", "9"};
+    for (const auto *args : {&one_thread, &top_one_thread, &network_clock, &network_visits}) {
         counted_run single = run_counted(program, *args, six_moves);
         EXPECT_EQ(single.run.exit_status, 1) << single.log;
         ASSERT_TRUE(single.heap.found) << single.log;
