@@ -60,6 +60,9 @@ def main():
     ap.add_argument("--lr", type=float, default=2e-3)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--threads", type=int, default=2)
+    ap.add_argument("--keep-best", action="store_true",
+                    help="write the weights of the epoch with the lowest held-out loss (policy plus value), "
+                    "not the last epoch's")
     ap.add_argument("--width", type=int, default=hexnet.WIDTH, help="channels (a shape to try)")
     ap.add_argument("--blocks", type=int, default=hexnet.BLOCKS, help="residual blocks (a shape to try)")
     ap.add_argument("--init", help="start from these weights (a model file of this script, or an exported "
@@ -90,6 +93,7 @@ def main():
     opt = torch.optim.AdamW(net.parameters(), lr=args.lr, weight_decay=1e-4)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=args.lr, total_steps=args.epochs * steps_per_epoch)
     start = time.time()
+    best = None  # (held-out loss, epoch) of the weights kept with --keep-best
     for epoch in range(args.epochs):
         net.train()
         batches = []
@@ -124,7 +128,14 @@ def main():
         print("epoch %d  %.0f s  held out: policy %.3f  value %.3f  top move %.1f %%" %
               (epoch + 1, time.time() - start, total[0] / count, total[1] / count, 100 * total[2] / count),
               flush=True)
-    torch.save(net.state_dict(), args.out)
+        loss = (total[0] + total[1]) / count
+        if args.keep_best and (best is None or loss < best[0]):
+            best = (loss, epoch + 1)
+            torch.save(net.state_dict(), args.out)
+    if best is not None:
+        print("kept the weights of epoch %d (held-out loss %.3f)" % (best[1], best[0]), flush=True)
+    else:
+        torch.save(net.state_dict(), args.out)
 
 
 if __name__ == "__main__":
