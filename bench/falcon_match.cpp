@@ -3,6 +3,10 @@
 // (doc/falcon.md lists the runs and their figures). Every game is seeded, so a run
 // is repeatable with one thread and levels below the top.
 //
+// Any mode takes network=1 (every falcon of the run searches with its
+// network on the clock) or netvisits=N (with its network at N visits a
+// move, at every level).
+//
 //   falcon_match weak [level=N] [threads=N] [from=3] [to=26]
 //       falcon against kestrel and random on every size, either colour,
 //       either side first; the longest move.
@@ -740,6 +744,12 @@ int main(int argc, char **argv) {
     static char out_buffer[BUFSIZ];
     std::setvbuf(stdout, out_buffer, _IOLBF, sizeof out_buffer);
     const char *mode = argc > 1 ? argv[1] : "";
+    // Every falcon of the run with the network's search: network=1 on the
+    // clock (the top level), netvisits=N at N visits a move at any level.
+    match_base.network.use = arg_int(argc, argv, "network", 0);
+    match_base.network.visits = arg_int(argc, argv, "netvisits", 0);
+    if (match_base.network.visits > 0)
+        match_base.network.use = 1;
     if (std::strcmp(mode, "weak") == 0)
         return run_weak(argc, argv);
     if (std::strcmp(mode, "first") == 0)
