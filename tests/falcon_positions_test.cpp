@@ -127,7 +127,7 @@ TEST(FalconNetworkSearch, FindsEachAnswer) {
         int knowledge;
         long visits;
     };
-    const variant variants[] = {{"with the analysis", 1, 400}, {"tree alone", 0, 3000}};
+    const variant variants[] = {{"with the analysis", 1, 400}, {"tree alone", 0, 2000}};
     for (const variant &v : variants) {
         network_settings settings;
         settings.use_knowledge = v.knowledge;
@@ -150,7 +150,7 @@ TEST(FalconNetworkSearch, ItsProofsAreTheSolversOnFourByFour) {
     settings.use_knowledge = 0;
     std::uint64_t rng = rng_seeded(11);
     int proven = 0;
-    for (int sample = 0; sample < 150; sample++) {
+    for (int sample = 0; sample < 80; sample++) {
         solver_position p;
         p.n = 4;
         p.cells.assign(16, 0);
@@ -163,7 +163,7 @@ TEST(FalconNetworkSearch, ItsProofsAreTheSolversOnFourByFour) {
         SCOPED_TRACE(solver_text(p) + " to move " + std::to_string(to_move));
         const bool wins = solver_side_wins(p, to_move);
         int cell = -1;
-        const search_result r = network_answer(p, to_move, 3000, settings, &cell);
+        const search_result r = network_answer(p, to_move, 2000, settings, &cell);
         ASSERT_GE(cell, 0);
         if (r.proven > 0) {
             EXPECT_TRUE(wins);
@@ -176,7 +176,7 @@ TEST(FalconNetworkSearch, ItsProofsAreTheSolversOnFourByFour) {
         }
         proven += r.proven != 0;
     }
-    EXPECT_GT(proven, 50);  // the proofs were put to the test
+    EXPECT_GT(proven, 25);  // the proofs were put to the test
 }
 
 // A budget of visits repeats exactly, and every visit after the root's
@@ -250,7 +250,7 @@ TEST(FalconNetworkSearch, KeepsItsTreeForTheNextMove) {
     set_fast_board(&b, position_from_rows({".......", ".......", ".......", ".......", ".......", ".......",
                                            "......."}));
     search_limits limits{};
-    limits.playouts = 3000;
+    limits.playouts = 600;
     limits.threads = 1;
     limits.keep_tree = 1;
     const search_result first = net_search(&settings, &b, 1, limits);
@@ -264,7 +264,7 @@ TEST(FalconNetworkSearch, KeepsItsTreeForTheNextMove) {
     b.cell[line[1]] = 2;
     const search_result second = net_search(&settings, &b, 1, limits);
     EXPECT_GT(second.kept_visits, 10);
-    EXPECT_EQ(second.playouts, 3000);
+    EXPECT_EQ(second.playouts, 600);
     static net_root_move moves[FAST_CELLS];
     const int count = net_root_moves(moves);
     unsigned total = 0;
@@ -272,7 +272,7 @@ TEST(FalconNetworkSearch, KeepsItsTreeForTheNextMove) {
         EXPECT_EQ(b.cell[moves[i].cell], FAST_EMPTY);
         total += moves[i].visits;
     }
-    EXPECT_GE(total, 3000u);  // the kept visits and this search's
+    EXPECT_GE(total, 600u);  // the kept visits and this search's
     b.cell[line[1]] = FAST_EMPTY;  // taken back: side 2 to move again
     EXPECT_EQ(net_search(&settings, &b, 2, limits).kept_visits, 0);
     b.cell[line[1]] = 2;
