@@ -130,6 +130,22 @@ int read_option(const char *argument) {
     return OPTIONS_UNKNOWN;
 }
 
+// An option not known as written: when it is the name of one that takes a
+// value ("--level" for "--level=3", the value typed after a space), it is
+// told apart from an option that does not exist.
+int read_option_or_name(const char *argument) {
+    const int result = read_option(argument);
+    char with_value[64];
+    const std::size_t length = std::strlen(argument);
+    if (result != OPTIONS_UNKNOWN || std::strchr(argument, '=') != nullptr || length + 2 > sizeof with_value)
+        return result;
+    std::memcpy(with_value, argument, length);
+    with_value[length] = '=';
+    with_value[length + 1] = '\0';
+    // Every option with a value refuses an empty one, and sets nothing then.
+    return read_option(with_value) == OPTIONS_BAD_VALUE ? OPTIONS_NEEDS_VALUE : OPTIONS_UNKNOWN;
+}
+
 }  // namespace
 
 void reset_options() {
@@ -160,7 +176,7 @@ int parse_options(int argc, char **argv, int *first_argument) {
             index++;  // a lone "--" ends the options
             break;
         }
-        const int result = read_option(argument);
+        const int result = read_option_or_name(argument);
         if (result != OPTIONS_PLAY) {
             if (result != OPTIONS_HELP && result != OPTIONS_VERSION)
                 option_error = argument;

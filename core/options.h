@@ -14,6 +14,7 @@ constexpr int OPTIONS_HELP = 1;     // --help came first: print the usage
 constexpr int OPTIONS_VERSION = 2;  // --version came first: print the version
 constexpr int OPTIONS_UNKNOWN = 3;  // an option that does not exist
 constexpr int OPTIONS_BAD_VALUE = 4;  // a known option with a value it cannot take
+constexpr int OPTIONS_NEEDS_VALUE = 5;  // an option that takes a value given without "=VALUE"
 
 // --color takes COLOR_AUTO, COLOR_ALWAYS or COLOR_NEVER (console/terminal.h);
 // --level, --think and --threads falcon's MAX_LEVEL, MAX_THINK_MS and

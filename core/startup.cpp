@@ -12,6 +12,7 @@
 #include "core/options.h"
 #include "core/swap_rule.h"
 #include "core/turn_loop.h"
+#include "falcon/search.h"
 #include "players/roster.h"
 #include "protocol/engine.h"
 #include "protocol/sgf_record.h"
@@ -87,6 +88,15 @@ const char unknown_option[] =
 // "hexgame: オプションの値が使えません：%.120s\n"
 const char bad_option_value[] =
     "hexgame: \x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xcc\x92\x6c\x82\xaa\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81\x46%.120s\n";
+// An option that takes a value, named without it (the value after a space),
+// with the option's name twice.
+// "hexgame: %.60s には値が要ります。%.60s=値 のように = でつないで書きます\n"
+const char option_needs_value[] =
+    "hexgame: %.60s \x82\xc9\x82\xcd\x92l\x82\xaa\x97v\x82\xe8\x82\xdc\x82\xb7\x81\x42%.60s=\x92l \x82\xcc\x82\xe6\x82\xa4\x82\xc9 = \x82\xc5\x82\xc2\x82\xc8\x82\xa2\x82\xc5\x8f\x91\x82\xab\x82\xdc\x82\xb7\n";
+// When falcon may play and the system refuses its search's memory.
+// "hexgame: 探索に使うメモリを確保できません\n"
+const char no_search_memory[] =
+    "hexgame: \x92T\x8d\xf5\x82\xc9\x8eg\x82\xa4\x83\x81\x83\x82\x83\x8a\x82\xf0\x8am\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\n";
 // A record file that cannot be created before the game, or written after it.
 // "hexgame: 記録のファイルを作れません：%.200s\n"
 const char record_not_created[] =
@@ -132,8 +142,8 @@ int settle_size(const char *argument) {
 // Says on standard error which option cannot be taken, then how to use the
 // program.
 void refuse_option(const char *message) {
-    char notice[sizeof unknown_option + sizeof bad_option_value + 160];
-    std::snprintf(notice, sizeof notice, message, option_error);
+    char notice[sizeof unknown_option + sizeof bad_option_value + sizeof option_needs_value + 160];
+    std::snprintf(notice, sizeof notice, message, option_error, option_error);
     out_notice(notice);
     out_notice(usage);
 }
@@ -186,6 +196,9 @@ int start_game(int argc, char **argv) {
     case OPTIONS_BAD_VALUE:
         refuse_option(bad_option_value);
         return 2;
+    case OPTIONS_NEEDS_VALUE:
+        refuse_option(option_needs_value);
+        return 2;
     default:
         break;
     }
@@ -196,6 +209,12 @@ int start_game(int argc, char **argv) {
         return 2;
     }
     apply_options();
+    // falcon's arena is taken now, when falcon may play (the protocol's
+    // analysis uses it whoever answers genmove), or never.
+    if ((option_htp || std::strcmp(option_opponent, "falcon") == 0) && !search_arena_ready()) {
+        out_notice(no_search_memory);
+        return 2;
+    }
     if (option_htp)
         return run_engine();
     // The record's file is made before anything is played, or not at all.

@@ -500,6 +500,9 @@ search_result run_search(const search_settings *settings, const fast_board *b, i
     const double start = monotonic_ms();
     search_result result{};
     net_search_last = 0;
+    result.cell = -1;
+    if (!search_arena_ready())
+        return result;
     int threads = ready_threads(limits.threads);
     // Only now that the last search's workers are done: a late playout of
     // theirs still read the settings.
@@ -553,6 +556,6 @@ void reset_search() {
 
 int search_threads_started() { return threads_started; }
 
-int search_tree_count() { return tree_count; }
+int search_tree_count() { return search_arena != nullptr ? tree_count : 0; }
 
 int search_tree_root(int tree) { return tree >= 0 && tree < tree_count ? trees[tree].root : -1; }

@@ -32,8 +32,14 @@ struct tree_node {
 };
 
 // The arena: ARENA_NODES nodes of 28 bytes (falcon/settings.h), of which a
-// search uses at most its settings' arena_limit; tests lower it.
-extern tree_node search_arena[ARENA_NODES];
+// search uses at most its settings' arena_limit; tests lower it. Its 224 MiB
+// are taken from the system by search_arena_ready, which the start-up calls
+// when falcon may play and every search calls again; until then it is null,
+// so that a game without falcon does not need that memory.
+extern tree_node *search_arena;
+// Takes the arena's memory when it is not yet taken: 1 when it is there, 0
+// when the system refused it.
+int search_arena_ready();
 extern int search_arena_used;  // nodes of the last search
 
 // The settings (falcon/settings.h), each piece of knowledge a switch:

@@ -5,12 +5,19 @@
 #include <cstring>
 
 #include "falcon/patterns.h"
+#include "platform/memory.h"
 
 // The prior lives in what was padding: the arena stays 8 Mi nodes of 28
 // bytes, within the game's 256 MiB.
 static_assert(sizeof(tree_node) == 28, "a tree node is 28 bytes");
 
-tree_node search_arena[ARENA_NODES];  // the trees of the current search
+tree_node *search_arena = nullptr;  // the trees of the current search, ARENA_NODES nodes
+
+int search_arena_ready() {
+    if (search_arena == nullptr)
+        search_arena = static_cast<tree_node *>(memory_reserve(sizeof(tree_node) * ARENA_NODES));
+    return search_arena != nullptr;
+}
 
 search_settings active_settings{};
 

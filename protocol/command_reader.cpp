@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/terminal.h"
 #include "falcon/search.h"
 #include "platform/threads.h"
 #include "protocol/engine.h"
@@ -152,15 +153,15 @@ void interruptible_begin() {
     // stopped.
     // When no thread can be started, the engine goes on reading for itself:
     // the search then runs to its end, as without a controller's interrupt.
+    // That costs the interrupt, and the controller's log says so, once.
     if (!reader_running) {
         static int reader_failed = 0;
-        if (reader_failed || !threads_ready()) {
+        if (!reader_failed && (!threads_ready() || !thread_start(reader_main, 0))) {
             reader_failed = 1;
-            search_interrupt_clear();
-            return;
+            out_notice("hexgame: no thread could be started to read the controller's interrupt;"
+                       " each search runs to its end\n");
         }
-        if (!thread_start(reader_main, 0)) {
-            reader_failed = 1;
+        if (reader_failed) {
             search_interrupt_clear();
             return;
         }

@@ -52,6 +52,8 @@ int falcon_cell(const solver_position &p, int to_move, int level, unsigned seed 
 
 class FalconTest : public ::testing::Test {
 protected:
+    // Some cases lay out trees in the arena by hand, before any search.
+    void SetUp() override { ASSERT_TRUE(search_arena_ready()); }
     // The settings are put back around every test by the listener.
     void TearDown() override { reset_falcon(); }
 };

@@ -25,7 +25,10 @@ namespace {
 class FalconTreeTest : public ::testing::Test {
 protected:
     // The settings are put back around every test by the listener.
-    void SetUp() override { reset_falcon(); }
+    void SetUp() override {
+        reset_falcon();
+        ASSERT_TRUE(search_arena_ready());
+    }
     void TearDown() override {
         thread_starts_allowed = -1;
         search_interrupt_clear();

@@ -60,7 +60,19 @@ TEST(Options, ResultAndFirstArgument) {
         {{"--seed=7", "--opponent=random", "9"}, OPTIONS_PLAY, 3},
         {{"--helpx"}, OPTIONS_UNKNOWN, 2},
         {{"--Help"}, OPTIONS_UNKNOWN, 2},
-        {{"--seed"}, OPTIONS_UNKNOWN, 2},  // a value option without its value
+        // An option that takes a value, named without it (its value after
+        // a space), told apart from one that does not exist.
+        {{"--seed"}, OPTIONS_NEEDS_VALUE, 2},
+        {{"--level", "3"}, OPTIONS_NEEDS_VALUE, 2},
+        {{"--think"}, OPTIONS_NEEDS_VALUE, 2},
+        {{"--threads"}, OPTIONS_NEEDS_VALUE, 2},
+        {{"--record", "game.sgf"}, OPTIONS_NEEDS_VALUE, 2},
+        {{"--opponent", "falcon"}, OPTIONS_NEEDS_VALUE, 2},
+        {{"--color"}, OPTIONS_NEEDS_VALUE, 2},
+        {{"--network-visits"}, OPTIONS_NEEDS_VALUE, 2},
+        {{"--htp", "--swap", "--network", "--live-display", "7"}, OPTIONS_PLAY, 5},
+        {{"--levels"}, OPTIONS_UNKNOWN, 2},
+        {{"--" + std::string(70, 'l')}, OPTIONS_UNKNOWN, 2},
         {{"--seed=3", "--bogus", "--help"}, OPTIONS_UNKNOWN, 3},
         {{"--opponent=Kestrel"}, OPTIONS_BAD_VALUE, 2},
         {{"--opponent="}, OPTIONS_BAD_VALUE, 2},
@@ -77,7 +89,7 @@ TEST(Options, ResultAndFirstArgument) {
         const parsed p = parse(r.args);
         EXPECT_EQ(p.result, r.result);
         EXPECT_EQ(p.first_argument, r.first_argument);
-        if (r.result == OPTIONS_UNKNOWN || r.result == OPTIONS_BAD_VALUE) {
+        if (r.result == OPTIONS_UNKNOWN || r.result == OPTIONS_BAD_VALUE || r.result == OPTIONS_NEEDS_VALUE) {
             ASSERT_NE(option_error, nullptr);
             EXPECT_EQ(std::string(option_error), r.args[static_cast<std::size_t>(r.first_argument) - 2]);
         }

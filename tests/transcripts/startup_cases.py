@@ -70,6 +70,10 @@ def unknown_option(argument):
     return f"hexgame: そのようなオプションはありません：{argument}\n" + USAGE
 
 
+def needs_value(argument):
+    return f"hexgame: {argument} には値が要ります。{argument}=値 のように = でつないで書きます\n" + USAGE
+
+
 def bad_value(argument):
     return f"hexgame: オプションの値が使えません：{argument}\n" + USAGE
 
@@ -167,6 +171,8 @@ CASES = {
     # refused on standard error with the usage: nothing on standard output.
     "startup_option_unknown": (["--helpx"], b"3\n", "", 2, unknown_option("--helpx")),
     "startup_option_bad_value": (["--seed=-1", "5"], b"", "", 2, bad_value("--seed=-1")),
+    # An option that takes a value, its value after a space: said so.
+    "startup_option_value_after_space": (["--level", "3", "5"], b"", "", 2, needs_value("--level")),
     "startup_option_unknown_after_option": (["--seed=3", "--htpx", "5"], b"", "", 2,
                                             unknown_option("--htpx")),
     # A record file that cannot be created is refused before the game, and
