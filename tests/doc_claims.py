@@ -8,10 +8,18 @@
 - The README's install line asks only for packages that .ci/run installs,
   and its test command is, step by step, what .ci/run runs (which adds
   warnings as errors).
+- doc/protocol.md's example of `hexgui-analyze_commands` is the engine's
+  answer, line for line.
+- Every section a document points to by its title ("Running it" above,
+  "Game records" in doc/protocol.md, the README's "...") is a heading there.
+- doc/testing.md's figure for the executable's zero-filled data is this
+  build's, to a tenth (where `size` is there; the sanitizers' builds, whose
+  data is larger, are left out).
 
 Usage: doc_claims.py HEXGAME SOURCE_DIR
 Exit status 0 when every claim holds, 1 otherwise.
 """
+import os
 import re
 import subprocess
 import sys
@@ -85,6 +93,54 @@ if test:
         ci_step = step + " -DHEXGAME_WERROR=ON" if step.startswith("cmake -S") else step
         check(ci_step in ci_lines, f"the README's step `{step}` is one .ci/run runs")
 check("\n./play\n" in readme, "the README starts the game with ./play")
+
+# --- The example of hexgui-analyze_commands against the engine --------------
+example = re.search(r"`hexgui-analyze_commands` lists.*?\n```\n(.*?)```", protocol, re.S)
+check(example is not None, "doc/protocol.md shows hexgui-analyze_commands' answer")
+if example:
+    answer = subprocess.run([GAME, "--htp"], input=b"hexgui-analyze_commands\nquit\n", capture_output=True,
+                            timeout=30).stdout.decode("ascii").split("\n\n")[0]
+    listed = answer[2:].split("\n") if answer.startswith("= ") else []
+    check(example.group(1).splitlines() == listed,
+          "doc/protocol.md's example of hexgui-analyze_commands is the engine's answer (the engine: %s)" % listed)
+
+# --- Sections named by their titles -------------------------------------------
+documents = ["README.md"] + ["doc/" + name for name in
+                             ("falcon.md", "layout.md", "packaging.md", "playing.md", "protocol.md",
+                              "testing.md", "windows.md")]
+texts = {name: read(name) for name in documents}
+
+
+def headings(text):
+    return {re.sub(r"^#+\s*", "", line).strip() for line in text.splitlines() if line.startswith("#")}
+
+
+references = 0
+for name, text in texts.items():
+    flat = re.sub(r"\s+", " ", text)
+    pointers = [(title, where) for title, where in
+                re.findall(r'"([^"\n]{3,60})" in (?:the )?(README|doc/[a-z]+\.md)\b', flat)]
+    pointers += [(title, "README") for title in re.findall(r'README\'s "([^"]{3,60})"', flat)]
+    pointers += [(title, name) for title in re.findall(r'"([^"]{3,60})" (?:above|below)\b', flat)]
+    for title, where in pointers:
+        target = "README.md" if where == "README" else where
+        references += 1
+        check(target in texts and title in headings(texts[target]),
+              f'{name}: "{title}" is a section of {target}')
+check(references >= 3, f"the documents point to sections by title ({references})")
+
+# --- The executable's zero-filled data ------------------------------------------
+claimed = re.search(r"data and ([0-9]+) of bss", read("doc/testing.md"))
+check(claimed is not None, "doc/testing.md gives the executable's bss")
+try:
+    sizes = subprocess.run(["size", GAME], capture_output=True, timeout=30).stdout.decode("ascii").split("\n")
+    bss = int(sizes[1].split()[2]) if len(sizes) > 1 and sizes[1].split() else 0
+except (OSError, ValueError, IndexError):
+    bss = 0
+if claimed and bss and not os.environ.get("HEXGAME_SANITIZED"):
+    figure = int(claimed.group(1))
+    check(abs(bss - figure) <= figure // 10,
+          f"doc/testing.md's bss ({figure}) is this build's ({bss}), to a tenth")
 
 print(f"{len(failures)} failures")
 sys.exit(1 if failures else 0)
