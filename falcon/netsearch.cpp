@@ -6,6 +6,7 @@
 #include "falcon/inferior.h"
 #include "falcon/knowledge.h"
 #include "falcon/network.h"
+#include "falcon/proof_backup.h"
 #include "platform/clock.h"
 
 static_assert(sizeof(net_node) == 24, "a network search node is 24 bytes");
@@ -178,24 +179,7 @@ int select_child(const net_node *node, double puct, double fpu_reduction) {
 
 // After the node at path[depth] was proven, proves its ancestors where that
 // follows.
-void propagate_proof(int depth) {
-    for (int i = depth - 1; i >= 0; i--) {
-        net_node *parent = &nodes[path[i]];
-        const net_node *child = &nodes[path[i + 1]];
-        if (parent->proof != 0)
-            return;
-        if (child->proof > 0) {
-            parent->proof = -1;
-        } else if (child->proof < 0) {
-            for (int c = 0; c < parent->child_count; c++)
-                if (nodes[parent->first_child + c].proof >= 0)
-                    return;
-            parent->proof = 1;
-        } else {
-            return;
-        }
-    }
-}
+void propagate_proof(int depth) { back_up_proof(nodes, path, depth); }
 
 // One visit: down the tree from the root to a leaf or a proven node, the
 // leaf expanded, and the result backed up the path.

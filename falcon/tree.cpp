@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "falcon/patterns.h"
+#include "falcon/proof_backup.h"
 #include "platform/memory.h"
 
 // The prior lives in what was padding: the arena stays 8 Mi nodes of 28
@@ -310,27 +311,7 @@ int select_child(const tree_node *node) {
     return -1;
 }
 
-// After the node at path[depth] was proven, proves its ancestors where that
-// follows: a child won for its mover makes its parent lost for the parent's
-// mover; a parent all of whose children are lost is won.
-void propagate_proof(const int *path, int depth) {
-    for (int i = depth - 1; i >= 0; i--) {
-        tree_node *parent = &search_arena[path[i]];
-        const tree_node *child = &search_arena[path[i + 1]];
-        if (parent->proof != 0)
-            return;
-        if (child->proof > 0) {
-            parent->proof = -1;
-        } else if (child->proof < 0) {
-            for (int c = 0; c < parent->child_count; c++)
-                if (search_arena[parent->first_child + c].proof >= 0)
-                    return;
-            parent->proof = 1;
-        } else {
-            return;
-        }
-    }
-}
+void propagate_proof(const int *path, int depth) { back_up_proof(search_arena, path, depth); }
 
 // Adds one playout's result along the path: its own statistics to every node
 // of the path, and RAVE statistics to every child of a node of the path whose
