@@ -97,6 +97,57 @@ const std::vector<solver_position> &checked_positions() {
     return all;
 }
 
+// Random positions of 6 x 6 to 8 x 8, where the solver does not reach:
+// between a fifth and three fifths of the cells taken, by either side at
+// random, none of them finished.
+std::vector<fast_board> larger_positions(int count, unsigned seed) {
+    std::vector<fast_board> all;
+    std::mt19937 gen(seed);
+    while (static_cast<int>(all.size()) < count) {
+        const int n = 6 + static_cast<int>(gen() % 3);
+        fast_board b;
+        fast_setup(&b, n);
+        const int cells = n * n;
+        const int stones = cells / 5 + static_cast<int>(gen() % static_cast<unsigned>(cells * 2 / 5));
+        for (int placed = 0; placed < stones;) {
+            const int cell = fast_cell(&b, 1 + static_cast<int>(gen() % static_cast<unsigned>(n)),
+                                       1 + static_cast<int>(gen() % static_cast<unsigned>(n)));
+            if (b.cell[cell] != FAST_EMPTY)
+                continue;
+            b.cell[cell] = static_cast<unsigned char>(1 + gen() % 2);
+            placed++;
+        }
+        if (!fast_has_won(&b, 1) && !fast_has_won(&b, 2))
+            all.push_back(b);
+    }
+    return all;
+}
+
+const std::vector<fast_board> &larger_checked_positions() {
+    static const std::vector<fast_board> all = larger_positions(1000, 37);
+    return all;
+}
+
+// A board as rows of '.', 'O' and 'X', for the message of a failed check.
+std::string rows_of(const fast_board &b) { return solver_text(position_of(b)); }
+
+// Rows in which '*' marks empty cells: the position with them empty, and
+// the marked cells' indices (row * n + column).
+solver_position marked_position(std::vector<std::string> rows, std::vector<int> *marked) {
+    int index = 0;
+    for (std::string &row : rows)
+        for (char &c : row) {
+            if (c == ' ')
+                continue;
+            if (c == '*') {
+                marked->push_back(index);
+                c = '.';
+            }
+            index++;
+        }
+    return position_from_rows(rows);
+}
+
 struct connection_case {
     const char *what;
     std::vector<std::string> rows;
@@ -256,6 +307,121 @@ TEST(FalconVc, EveryClaimAgreesWithTheSolver) {
     EXPECT_GE(claims_by_way[2], claims_by_way[1]);
     EXPECT_GT(claims_by_way[3], claims_by_way[1]);
     EXPECT_GE(claims_by_way[4], claims_by_way[3]);
+}
+
+// A connection between an empty cell and another node never holds the
+// cell itself: the AND rule joins two fulls only when neither carrier holds
+// the far end of the other, or the cell the connection is built for would
+// be one the other side may take from it. Checked on every connection kept
+// of random positions of 6 x 6 to 8 x 8, where the solver does not reach,
+// with each way of the computation the engine uses.
+TEST(FalconVc, NoCarrierHoldsAnEndsOwnCell) {
+    struct way {
+        int empty_pairs, or_depth;
+    };
+    // The tree's analysis (the OR rule's sets of two), the solver's (the
+    // local pairs too) and every pair of empty cells.
+    const way ways[] = {{0, 2}, {2, 2}, {1, 0}};
+    long empty_ends = 0;
+    for (const way &w : ways) {
+        SCOPED_TRACE("empty pairs " + std::to_string(w.empty_pairs) + ", OR sets of " + std::to_string(w.or_depth));
+        vc.empty_pairs = w.empty_pairs;
+        vc.or_depth = w.or_depth;
+        // Half of the positions: a carrier that holds an end's cell, once
+        // the rule lets it, comes on every tenth position or more.
+        const std::vector<fast_board> &positions = larger_checked_positions();
+        for (std::size_t k = 0; k < positions.size() / 2; k++)
+            for (int side = 1; side <= 2; side++) {
+                const fast_board &b = positions[k];
+                vc_result r;
+                vc_compute(&vc, &b, side, &r);
+                for (int i = 0; i < vc.connection_count; i++) {
+                    const vc_connection &c = vc.connections[i];
+                    for (int end : {c.a, c.b}) {
+                        const int bit = vc.node_cell[end];
+                        if (bit < 0)
+                            continue;
+                        empty_ends++;
+                        ASSERT_FALSE(vc_has(&c.carrier, bit))
+                            << rows_of(b) << " side " << side << ": the connection of nodes " << c.a << " and "
+                            << c.b << (c.key < 0 ? " (full)" : " (semi)") << " holds its end's cell " << bit;
+                    }
+                }
+            }
+    }
+    vc.empty_pairs = 0;
+    vc.or_depth = 0;
+    std::printf("ends of connections that are empty cells: %ld\n", empty_ends);
+    EXPECT_GT(empty_ends, 100000);
+}
+
+// The must-play region is the intersection of every edge semi's carrier: a
+// move outside any one of them leaves that threat whole. With several
+// semis of different carriers the region is smaller than their union: on
+// these boards it is exactly the other side's winning moves (the solver's
+// word), marked '*'.
+TEST(FalconVc, MustPlayRegionOfSeveralThreatsIsTheirCommonCells) {
+    struct region_case {
+        std::vector<std::string> rows;
+        int side;  // the side with the semis; the other side is to move
+    };
+    const region_case cases[] = {
+        {{"XO.", "...", ".*."}, 2},
+        {{".X.", ".*O", ".*."}, 2},
+        {{".X.", "**O", "..."}, 1},
+        {{"..O", ".*O", "O.."}, 1},
+    };
+    for (const region_case &k : cases) {
+        std::vector<int> marked;
+        const solver_position p = marked_position(k.rows, &marked);
+        SCOPED_TRACE(solver_text(p) + " side " + std::to_string(k.side));
+        const fast_board b = board_of(p);
+        vc_result r;
+        vc_compute(&vc, &b, k.side, &r);
+        ASSERT_EQ(0, r.full);
+        ASSERT_EQ(1, r.semi);
+        EXPECT_GE(r.semi_count, 2);
+        std::vector<int> region;
+        bool smaller = false;
+        for (int i = 0; i < p.n * p.n; i++) {
+            if (p.cells[i] == 0 && vc_has(&r.must_play, i))
+                region.push_back(i);
+            smaller = smaller || (vc_has(&r.semi_union, i) && !vc_has(&r.must_play, i));
+        }
+        EXPECT_EQ(marked, region);
+        EXPECT_TRUE(smaller) << "the union of the carriers is larger";
+        EXPECT_EQ(marked, solver_winning_moves(p, 3 - k.side));
+    }
+    // On the larger positions: the region lies within every edge semi kept
+    // (each one's carrier, its key included), and is often smaller than
+    // their union.
+    long narrower = 0;
+    for (const fast_board &b : larger_checked_positions())
+        for (int side = 1; side <= 2; side++) {
+            vc_result r;
+            vc_compute(&vc, &b, side, &r);
+            if (!r.semi)
+                continue;
+            int semis = 0;
+            for (int i = 0; i < vc.connection_count; i++) {
+                const vc_connection &c = vc.connections[i];
+                if (c.key < 0 || c.a != vc.edge_node[0] || c.b != vc.edge_node[1])
+                    continue;
+                semis++;
+                for (int bit = 0; bit < b.size * b.size; bit++)
+                    ASSERT_TRUE(!vc_has(&r.must_play, bit) || vc_has(&c.carrier, bit))
+                        << rows_of(b) << " side " << side << ": cell " << bit << " outside a semi keyed at "
+                        << c.key;
+            }
+            ASSERT_EQ(semis, r.semi_count) << rows_of(b);
+            for (int w = 0; w < VC_WORDS; w++)
+                if (r.must_play.bit[w] != r.semi_union.bit[w]) {
+                    narrower++;
+                    break;
+                }
+        }
+    std::printf("regions smaller than the union of their semis: %ld\n", narrower);
+    EXPECT_GT(narrower, 100);
 }
 
 TEST(FalconVc, LargestBoardFinishesWithinItsBounds) {
@@ -429,6 +595,85 @@ TEST(FalconInferior, CapturedPairsKeepEveryValue) {
     EXPECT_GT(applied, 100);
 }
 
+// A captured pair is found whichever way its two cells lie: the partner to
+// the right, down-right or down (and so to the left, up-left or up, seen from
+// the other cell). On each board the pair is the only thing to fill in.
+TEST(FalconInferior, CapturedPairsOfEveryOrientationAreFilled) {
+    struct pair_case {
+        const char *what;
+        std::vector<std::string> rows, filled;
+    };
+    const pair_case cases[] = {
+        {"right", {"O..", "X..", "..."}, {"O..", "X..", "XX."}},
+        {"down-right", {".X.", "X..", "OX."}, {"XX.", "XX.", "OX."}},
+        {"down", {"XO.", "...", "..."}, {"XOO", "..O", "..."}},
+    };
+    for (const pair_case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const solver_position p = position_from_rows(k.rows);
+        fast_board b = board_of(p);
+        fast_board dead_only = b;
+        EXPECT_EQ(0, inferior_fill(&dead_only, 0)) << "no dead cell before the pair";
+        EXPECT_EQ(2, inferior_fill(&b, INFERIOR_CAPTURED));
+        EXPECT_EQ(solver_text(position_from_rows(k.filled)), solver_text(position_of(b)));
+        for (int to_move = 1; to_move <= 2; to_move++)
+            EXPECT_EQ(winner(p, to_move), winner(position_of(b), to_move));
+    }
+}
+
+// The fill-in goes on until nothing changes: a cell the scan passed may die
+// once a later one is filled. Here the bottom row's middle cell is dead
+// (X's two stones above it, X's stone to its right, the bottom edge), and
+// once it is X's, the first cell of that row is dead too.
+TEST(FalconInferior, TheFillInGoesOnToAFixedPoint) {
+    fast_board b = board_of(position_from_rows({"..O", "XX.", "..X"}));
+    EXPECT_EQ(2, inferior_fill(&b, 0));
+    EXPECT_EQ(solver_text(position_from_rows({"..O", "XX.", "XXX"})), solver_text(position_of(b)));
+}
+
+// On random positions of 6 x 6 to 8 x 8, with each set of flags: the
+// fill-in leaves no dead cell (by the rule it was asked for) and, with
+// captured pairs, no captured pair of any orientation; so a second fill-in
+// fills nothing.
+TEST(FalconInferior, TheFillInLeavesNothingToFill) {
+    long filled_cells[4] = {0, 0, 0, 0};
+    for (const fast_board &position : larger_checked_positions())
+        for (int flags = 0; flags <= (INFERIOR_CAPTURED | INFERIOR_WIDE_DEAD); flags++) {
+            const int wide = (flags & INFERIOR_WIDE_DEAD) != 0;
+            fast_board b = position;
+            filled_cells[flags] += inferior_fill(&b, flags);
+            SCOPED_TRACE(rows_of(position) + " filled " + rows_of(b) + " flags " + std::to_string(flags));
+            for (int row = 1; row <= b.size; row++)
+                for (int col = 1; col <= b.size; col++) {
+                    const int cell = fast_cell(&b, col, row);
+                    if (b.cell[cell] != FAST_EMPTY)
+                        continue;
+                    ASSERT_EQ(0, inferior_dead_owner(&b, cell)) << "dead at column " << col << " row " << row;
+                    if (wide) {
+                        ASSERT_EQ(0, inferior_dead_wide(&b, cell)) << "dead at column " << col << " row " << row;
+                    }
+                    if (!(flags & INFERIOR_CAPTURED))
+                        continue;
+                    for (int d = 0; d < 6; d++) {
+                        const int other = cell + b.ring[d];
+                        if (b.cell[other] != FAST_EMPTY)
+                            continue;
+                        ASSERT_EQ(0, inferior_captured_owner(&b, cell, other, wide))
+                            << "captured at column " << col << " row " << row << ", direction " << d;
+                    }
+                }
+            fast_board again = b;
+            ASSERT_EQ(0, inferior_fill(&again, flags));
+        }
+    std::printf("cells filled: %ld dead, %ld with pairs, %ld wide, %ld wide with pairs\n", filled_cells[0],
+                filled_cells[1], filled_cells[2], filled_cells[3]);
+    // Each rule has cells to fill on these positions.
+    EXPECT_GT(filled_cells[0], 1000);
+    EXPECT_GT(filled_cells[1], filled_cells[0]);
+    EXPECT_GT(filled_cells[2], filled_cells[0]);
+    EXPECT_GT(filled_cells[3], filled_cells[1]);
+}
+
 // The analysis a tree node gets: a proof agrees with the solver, and the
 // moves it leaves keep a win whenever the position has one; with the fill-in
 // of dead cells alone and with captured pairs.
@@ -480,6 +725,81 @@ TEST(FalconKnowledge, VerdictsAndMoveListsAgreeWithTheSolver) {
     EXPECT_GT(won, 1000);
     EXPECT_GT(lost, 1000);
     EXPECT_GT(pruned, 500);
+}
+
+// The other side's full connection between its edges loses the position for
+// the side to move, though the fill-in decides nothing: the analysis says so
+// (and leaves no move), as the solver does.
+TEST(FalconKnowledge, TheOtherSidesFullConnectionLoses) {
+    struct lost_case {
+        std::vector<std::string> rows;
+        int to_move;
+    };
+    const lost_case cases[] = {
+        {{"X..", ".XO", "..."}, 1},
+        {{".X.", "...", ".XX"}, 1},
+        {{"..O", "X..", "OO."}, 2},
+        {{".X.O", ".O..", "O.O.", ".O.."}, 2},
+    };
+    for (const lost_case &k : cases) {
+        const solver_position p = position_from_rows(k.rows);
+        for (int captured = 0; captured <= 1; captured++) {
+            SCOPED_TRACE(solver_text(p) + " to move " + std::to_string(k.to_move) +
+                         (captured ? " with captured pairs" : ""));
+            knowledge.fill_captured = captured;
+            const fast_board b = board_of(p);
+            int cells[FAST_CELLS];
+            int count = -1;
+            EXPECT_EQ(-1, knowledge_moves(&knowledge, &b, k.to_move, cells, &count));
+            EXPECT_EQ(0, count);
+            EXPECT_FALSE(fast_has_won(&knowledge.filled, 3 - k.to_move)) << "the fill-in alone decides";
+            EXPECT_EQ(1, knowledge.theirs.full);
+            EXPECT_EQ(3 - k.to_move, winner(p, k.to_move));
+        }
+    }
+    knowledge.fill_captured = 0;
+}
+
+// In a position the fill-in wins for the side to move, the move given is a
+// cell the fill-in gave to that side: the stones of the filled-in win are
+// then the side's own one by one. Here the fill-in gives O the third row and
+// the bottom row, and the first empty cell, at the top left, is not O's.
+// Then on every checked position where the fill-in wins.
+TEST(FalconKnowledge, AFilledInWinIsPlayedOnACellTheFillInGave) {
+    knowledge.fill_captured = 1;
+    {
+        const solver_position p = position_from_rows({"....", "...X", ".O..", "..OO"});
+        const fast_board b = board_of(p);
+        int cells[FAST_CELLS];
+        int count = 0;
+        ASSERT_EQ(1, knowledge_moves(&knowledge, &b, 1, cells, &count));
+        ASSERT_EQ(1, count);
+        ASSERT_TRUE(fast_has_won(&knowledge.filled, 1));
+        EXPECT_EQ(FAST_EMPTY, b.cell[cells[0]]);
+        EXPECT_EQ(1, knowledge.filled.cell[cells[0]]);
+        EXPECT_NE(1, knowledge.filled.cell[fast_cell(&b, 1, 1)]);
+    }
+    long filled_wins = 0;
+    for (const solver_position &p : checked_positions()) {
+        const fast_board b = board_of(p);
+        for (int step = 0; step < 4; step++) {
+            const int side = 1 + step % 2;
+            knowledge.fill_captured = step / 2;
+            int cells[FAST_CELLS];
+            int count = 0;
+            if (knowledge_moves(&knowledge, &b, side, cells, &count) <= 0 ||
+                !fast_has_won(&knowledge.filled, side))
+                continue;
+            filled_wins++;
+            SCOPED_TRACE(solver_text(p) + " to move " + std::to_string(side) + " filled " +
+                         rows_of(knowledge.filled));
+            ASSERT_EQ(FAST_EMPTY, b.cell[cells[0]]);
+            ASSERT_EQ(side, knowledge.filled.cell[cells[0]]);
+        }
+    }
+    knowledge.fill_captured = 0;
+    std::printf("positions the fill-in wins: %ld\n", filled_wins);
+    EXPECT_GT(filled_wins, 100);
 }
 
 }  // namespace

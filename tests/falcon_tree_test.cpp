@@ -18,6 +18,7 @@
 #include "falcon/board.h"
 #include "falcon/inferior.h"
 #include "falcon/search.h"
+#include "falcon/tree.h"
 #include "platform/threads.h"
 
 namespace {
@@ -207,6 +208,82 @@ TEST_F(FalconTreeTest, OnlyASearchOnTheClockStopsEarly) {
     EXPECT_EQ(r.cell, fast_cell(&b, 5, 5));
     EXPECT_EQ(r.proven, 0);
     EXPECT_EQ(r.stopped_early, 1);
+}
+
+// The early stop among many candidates: on 9 x 9 side 2 needs one cell to
+// win, and without the immediate blocks, the solver and the analysis every
+// empty cell stays a candidate, while the playouts soon favour the block.
+// The search stops once the runner-up could not catch up in the playouts
+// still to come: on the clock alone those the rate so far gives the time
+// left, so the stop comes before the time is out; with a budget too, no
+// more than the budget leaves, so the lead at the stop exceeds what it left.
+TEST_F(FalconTreeTest, TheEarlyStopWeighsThePlayoutsStillToCome) {
+    falcon_config.search.use_knowledge = 0;
+    falcon_config.search.use_wins = 0;
+    falcon_config.search.use_solver = 0;
+    fast_board b = board_with(9, {});
+    for (int row = 1; row <= 9; row++)
+        if (row != 5)
+            b.cell[fast_cell(&b, 5, row)] = 2;
+    for (int row = 1; row <= 8; row++)
+        b.cell[fast_cell(&b, 1, row)] = 1;
+    const int block = fast_cell(&b, 5, 5);
+    for (long budget : {0L, 20000L}) {
+        SCOPED_TRACE(budget ? "a budget of " + std::to_string(budget) + " playouts too" : "on the clock alone");
+        reset_search();
+        search_limits limits{};
+        limits.time_ms = budget ? 600000 : 2000;
+        limits.playouts = budget;
+        limits.threads = 1;
+        limits.seed = 7;
+        const search_result r = run_search(&falcon_config.search, &b, 1, -1, limits);
+        EXPECT_EQ(r.cell, block);
+        EXPECT_EQ(r.proven, 0);
+        EXPECT_EQ(r.stopped_early, 1);
+        int roots[1] = {search_tree_root(0)};
+        ASSERT_EQ(search_tree_count(), 1);
+        const root_summary summary = sum_roots(roots, 1);
+        EXPECT_GT(summary.candidates, 2) << "every move is still open";
+        EXPECT_EQ(summary.cell, block);
+        if (budget > 0) {
+            EXPECT_LT(r.playouts, budget);
+            EXPECT_GT(summary.best_visits - summary.second_visits, budget - r.playouts)
+                << "stopped while the runner-up could still catch up within the budget";
+        }
+    }
+}
+
+// The threshold of a leaf's expansion, divided by the square of the share
+// of its tree's slice still free: at a slice half full it is four times the
+// threshold of an empty one, at a quarter free sixteen times; a full slice
+// grows no more. Without slow_growth it stays as it is.
+TEST_F(FalconTreeTest, TheGrowthSlowsByTheSquareOfTheFreeShare) {
+    const search_settings saved = active_settings;
+    active_settings = falcon_config.search;
+    active_settings.expansion_base = 2;
+    active_settings.expansion_step = 48;
+    const int empties = 480;  // 2 + 480 / 48: a threshold of 12 visits
+    search_tree t{};
+    t.base = 1000;
+    t.limit = 11000;
+    struct growth_case {
+        int used;           // nodes of the slice taken
+        unsigned expected;  // the threshold, within its rounding
+    };
+    const growth_case cases[] = {
+        {1000, 12}, {1001, 12}, {6000, 48}, {8500, 192}, {9000, 300}, {10000, 1200}, {10900, 120000},
+        {11000, 1000000000u},
+    };
+    for (int slow = 0; slow <= 1; slow++) {
+        active_settings.slow_growth = slow;
+        for (const growth_case &k : cases) {
+            SCOPED_TRACE("used " + std::to_string(k.used - t.base) + " of 10000" + (slow ? "" : ", at full speed"));
+            t.used = k.used;
+            const unsigned want = slow ? k.expected : 12;
+            EXPECT_NEAR(want, expansion_threshold(&t, empties), 1 + want / 10000.0);
+        }
+    }
+    active_settings = saved;
 }
 
 // Undo, a new board and reset drop the kept tree; a position that does not

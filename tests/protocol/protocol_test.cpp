@@ -15,13 +15,16 @@
 #include "tests/support/settings_listener.h"
 #include "core/board.h"
 #include "core/connection.h"
+#include "core/game_course.h"
 #include "core/options.h"
 #include "players/falcon.h"
 #include "players/roster.h"
 #include "protocol/cells.h"
 #include "protocol/engine.h"
+#include "protocol/engine_clock.h"
 #include "protocol/sgf_record.h"
 #include "tests/protocol/their_rules.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -450,6 +453,90 @@ TEST(Record, TheDateIsYearMonthDay) {
     EXPECT_TRUE(date == before || date == after) << "DT[" << date << "], today is " << before;
 }
 
+// The value of the record's RE property, "" when it has none; "?" when it
+// has more than one.
+std::string result_of(const std::string &record) {
+    const std::size_t at = record.find("RE[");
+    if (at == std::string::npos)
+        return "";
+    if (record.find("RE[", at + 1) != std::string::npos)
+        return "?";
+    return record.substr(at + 3, record.find(']', at) - at - 3);
+}
+
+// The result line of the record, for every way a game ends: the side whose
+// chain joined its edges wins (B+, W+); when a side gives up the other one
+// wins, by resignation (+R) or, when the console seat's input ended, by
+// forfeit (+F); a game not ended has no result.
+TEST(Record, TheResultSaysWhoWonAndHow) {
+    struct result_case {
+        const char *what;
+        int end, side, input_ended;
+        const char *expected;
+    };
+    const result_case cases[] = {
+        {"black joins its edges", COURSE_CONNECTED, BLACK_SIDE, 0, "B+"},
+        {"white joins its edges", COURSE_CONNECTED, WHITE_SIDE, 0, "W+"},
+        {"black gives up", COURSE_GAVE_UP, BLACK_SIDE, 0, "W+R"},
+        {"white gives up", COURSE_GAVE_UP, WHITE_SIDE, 0, "B+R"},
+        {"white's input ends", COURSE_GAVE_UP, WHITE_SIDE, 1, "B+F"},
+        {"black's input ends", COURSE_GAVE_UP, BLACK_SIDE, 1, "W+F"},
+        {"not ended", COURSE_PLAYING, 0, 0, ""},
+    };
+    for (const result_case &k : cases) {
+        SCOPED_TRACE(k.what);
+        clear_course();
+        add_course_move(BLACK_SIDE, 1, 1);
+        add_course_move(WHITE_SIDE, 2, 2);
+        course_end = k.end;
+        course_end_side = k.side;
+        course_input_ended = k.input_ended;
+        char text[RECORD_SIZE];
+        const int length = compose_record(text, sizeof text, 5, "black", "white", BLACK_SIDE, "2027-01-03");
+        ASSERT_GT(length, 0);
+        const std::string record(text, static_cast<std::size_t>(length));
+        EXPECT_EQ(result_of(record), k.expected) << record;
+        // The result is a property of the root, before the first move.
+        if (*k.expected != 0) {
+            EXPECT_LT(record.find("RE["), record.find(";B[")) << record;
+        }
+    }
+    clear_course();
+}
+
+// The same for whole games of the program, each ending its own way (the
+// worked games of the lane walk, size 5, and one whose input ends), the
+// record read back from its file.
+TEST(Record, EveryWayAGameEndsGivesItsResult) {
+    struct game_case {
+        const char *what;
+        std::vector<std::string> args;
+        std::string input;
+        const char *expected;
+    };
+    const game_case cases[] = {
+        {"the walk joins its edges", {"5"}, "1a\n2c\n3c\n4b\n3d\n4e\n", "B+"},
+        {"the user joins its edges", {"5"}, "4e\n1d\n2d\n3d\n4d\n5e\n", "W+"},
+        {"the walk finds no cell and gives up", {"5"}, "1a\n3c\n2d\n3d\n1d\n", "W+R"},
+        {"the user gives up", {"5", "1"}, "-1a\n", "B+R"},
+        {"the user's input ends", {"7", "1"}, "", "B+F"},
+    };
+    const std::string path = testing::TempDir() + "hexgame_record_result.sgf";
+    for (const game_case &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::remove(path.c_str());
+        std::vector<std::string> args = {"--record=" + path};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        const program_run run = run_program(HEXGAME_PROGRAM, args, k.input);
+        ASSERT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_status, 1);
+        std::string record;
+        ASSERT_NO_THROW(record = read_file_bytes(path));
+        EXPECT_EQ(result_of(record), k.expected) << record;
+    }
+    std::remove(path.c_str());
+}
+
 }  // namespace
 
 // The controller's clock sets falcon's time per move; undo and a new game
@@ -488,4 +575,52 @@ TEST_F(Engine, TheControllersClockAndTheKeptTree) {
     ASSERT_EQ(ask("time_settings 0 0 0"), "= \n\n");
     ASSERT_EQ(ask("genmove b").substr(0, 2), "= ");
     EXPECT_EQ(falcon_last_search.time_limit_ms, settings_move_ms(&falcon_config));
+}
+
+// Either clock command alone gives the moves their time: time_settings
+// without time_left the whole main time's share with the byo-yomi's on top
+// of it, time_left without time_settings the side's own share of what it
+// has left. On 9 x 9 the share is of max(10, 81 / 3 = 27) moves.
+TEST_F(Engine, EitherClockCommandAloneTimesTheMoves) {
+    struct clock_case {
+        const char *what;
+        std::vector<const char *> commands;
+        long black_ms, white_ms;  // 0: no clock, the think time holds
+    };
+    const clock_case cases[] = {
+        {"main time and byo-yomi", {"time_settings 600 30 5"}, 600000 / 27 + 30000 / 5, 600000 / 27 + 30000 / 5},
+        {"main time alone", {"time_settings 600 0 0"}, 600000 / 27, 600000 / 27},
+        {"byo-yomi alone", {"time_settings 0 30 5"}, 30000 / 5, 30000 / 5},
+        {"white's time left in main time", {"time_left w 30 0"}, 0, 30000 / 27},
+        {"black's time left in byo-yomi", {"time_left b 20 4"}, 20000 / 4, 0},
+        {"time left on top of the settings", {"time_settings 600 30 5", "time_left w 60 0"},
+         600000 / 27 + 30000 / 5, 60000 / 27 + 30000 / 5},
+        {"no time at all", {"time_settings 0 0 0"}, 0, 0},
+    };
+    for (const clock_case &k : cases) {
+        SCOPED_TRACE(k.what);
+        start_engine_session();
+        ASSERT_EQ(ask("boardsize 9"), "= \n\n");
+        for (const char *command : k.commands)
+            ASSERT_EQ(ask(command), "= \n\n") << command;
+        EXPECT_EQ(clock_budget_ms(BLACK_SIDE), k.black_ms);
+        EXPECT_EQ(clock_budget_ms(WHITE_SIDE), k.white_ms);
+    }
+    // The whole way to falcon's search, on 3 x 3 (ten moves' share), which
+    // it proves at once: the limit is the budget less the 100 ms in hand.
+    session_start.opponent = "falcon";
+    falcon_config.threads = 1;
+    players_seed_given = 1;
+    players_seed = 4;
+    start_engine_session();
+    ASSERT_EQ(ask("boardsize 3"), "= \n\n");
+    ASSERT_EQ(ask("time_settings 600 30 5"), "= \n\n");
+    ASSERT_EQ(ask("genmove b").substr(0, 2), "= ");
+    EXPECT_EQ(falcon_last_search.time_limit_ms, 600000 / 10 + 30000 / 5 - 100);
+    start_engine_session();
+    ASSERT_EQ(ask("boardsize 3"), "= \n\n");
+    ASSERT_EQ(ask("time_left w 30 0"), "= \n\n");
+    ASSERT_EQ(ask("play b b2"), "= \n\n");
+    ASSERT_EQ(ask("genmove w").substr(0, 2), "= ");
+    EXPECT_EQ(falcon_last_search.time_limit_ms, 30000 / 10 - 100);
 }
