@@ -6,6 +6,7 @@
 // in it is as the case expects, and no temporary file is left.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -158,15 +160,22 @@ std::vector<record_case> record_cases() {
         {"missing_folder",
          [](const fs::path &folder) { return (folder / "no such folder" / "game.sgf").string(); },
          expect_kind::not_made, nullptr},
-        {"null_device",
-         [](const fs::path &) {
 #ifdef _WIN32
-             return std::string("NUL");
+        {"null_device", [](const fs::path &) { return std::string("NUL"); },
+         expect_kind::not_regular, nullptr},
 #else
-             return std::string("/dev/null");
-#endif
+        // A device of its own in the folder (the null device's numbers),
+        // where the test may make one; a program that replaced it then
+        // replaces nothing of the system's.
+        {"character_device",
+         [](const fs::path &folder) {
+             const fs::path device = folder / "game.sgf";
+             if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+                 return device.string();
+             return std::string(geteuid() == 0 ? "" : "/dev/null");
          },
          expect_kind::not_regular, nullptr},
+#endif
 #ifndef _WIN32
         // A link where the temporary file used to be made: neither it nor
         // the file it points at is touched.
@@ -242,6 +251,10 @@ TEST(RecordFile, NeverReplacesWhatItWasNotAskedToWrite) {
         SCOPED_TRACE(each.name);
         const fs::path folder = case_folder(each.name);
         const std::string name = each.lay_out(folder);
+        if (name.empty()) {
+            std::printf("skipped %s: no device of its own can be made here\n", each.name);
+            continue;
+        }
         std::map<std::string, std::string> expected = folder_contents(folder);
         // The output as standard output a pipe: the link to it is no file.
         const program_run run =
@@ -274,10 +287,10 @@ TEST(RecordFile, NeverReplacesWhatItWasNotAskedToWrite) {
             EXPECT_EQ(folder_contents(folder / "kept").size(), 1u) << "a temporary file was left";
             EXPECT_TRUE(is_record(read_text(folder / "kept" / "real.sgf")));
         }
-        if (std::string(each.name) == "null_device") {
+        if (std::string(each.name) == "character_device") {
             struct stat device {};
-            ASSERT_EQ(stat("/dev/null", &device), 0);
-            EXPECT_TRUE(S_ISCHR(device.st_mode)) << "/dev/null is no longer a device";
+            ASSERT_EQ(stat(name.c_str(), &device), 0);
+            EXPECT_TRUE(S_ISCHR(device.st_mode)) << name << " is no longer a device";
         }
 #endif
         std::error_code ignored;
