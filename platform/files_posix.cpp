@@ -28,10 +28,12 @@ char temporary_name[NAME_ROOM + 32];  // the temporary file beside it
 int temporary_fd = -1;                // open from replacement_begin to the commit
 
 // The text to write: two slots, the one in use named by text_slot, so that
-// a handler never reads a slot while it is being filled.
+// a handler (in this thread or another) never reads a slot while it is
+// being filled; a lock-free atomic, which a handler may read.
 const char *slot_bytes[2] = {nullptr, nullptr};
 int slot_length[2] = {0, 0};
-volatile sig_atomic_t text_slot = 0;
+std::atomic<int> text_slot{0};
+static_assert(ATOMIC_INT_LOCK_FREE == 2, "a handler reads text_slot");
 
 // Whoever takes the claim writes the file; done once it is written.
 std::atomic_flag commit_claimed = ATOMIC_FLAG_INIT;
@@ -43,7 +45,7 @@ volatile sig_atomic_t watching = 0;        // our handler is set
 
 // Writes the text, closes and renames: only calls a handler may make.
 int write_close_rename() {
-    const int slot = static_cast<int>(text_slot);
+    const int slot = text_slot.load(std::memory_order_acquire);
     const char *bytes = slot_bytes[slot];
     int left = slot_length[slot];
     bool written = bytes != nullptr;  // no text yet: no record, the file goes
@@ -170,15 +172,15 @@ int replacement_begin(const char *target) {
     commit_done.store(0);
     slot_bytes[0] = slot_bytes[1] = nullptr;
     slot_length[0] = slot_length[1] = 0;
-    text_slot = 0;
+    text_slot.store(0);
     return REPLACEMENT_READY;
 }
 
 void replacement_text(const char *bytes, int length) {
-    const int next = 1 - static_cast<int>(text_slot);
+    const int next = 1 - text_slot.load(std::memory_order_relaxed);
     slot_bytes[next] = bytes;
     slot_length[next] = length;
-    text_slot = next;
+    text_slot.store(next, std::memory_order_release);
 }
 
 void replacement_on_stop() {

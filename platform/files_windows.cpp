@@ -26,7 +26,7 @@ volatile LONG commit_done = 0;     // 1 once it is over
 int watching = 0;
 
 int write_close_rename() {
-    const LONG slot = text_slot;
+    const LONG slot = InterlockedCompareExchange(&text_slot, 0, 0);  // read with a barrier
     const char *bytes = slot_bytes[slot];
     int left = slot_length[slot];
     bool written = bytes != nullptr;  // no text yet: no record, the file goes
