@@ -157,6 +157,19 @@ std::vector<record_case> record_cases() {
              return (folder / "records").string() + "/";
          },
          expect_kind::not_regular, nullptr},
+        // A file we may not write (root may write any: no such file for it).
+        {"read_only_file",
+         [](const fs::path &folder) {
+#ifndef _WIN32
+             if (geteuid() == 0)
+                 return std::string();
+#endif
+             write_text(folder / "game.sgf", user_notes);
+             fs::permissions(folder / "game.sgf",
+                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             return (folder / "game.sgf").string();
+         },
+         expect_kind::not_made, nullptr},
         {"missing_folder",
          [](const fs::path &folder) { return (folder / "no such folder" / "game.sgf").string(); },
          expect_kind::not_made, nullptr},
@@ -252,7 +265,7 @@ TEST(RecordFile, NeverReplacesWhatItWasNotAskedToWrite) {
         const fs::path folder = case_folder(each.name);
         const std::string name = each.lay_out(folder);
         if (name.empty()) {
-            std::printf("skipped %s: no device of its own can be made here\n", each.name);
+            std::printf("skipped %s: not to be had here\n", each.name);
             continue;
         }
         std::map<std::string, std::string> expected = folder_contents(folder);
@@ -294,6 +307,8 @@ TEST(RecordFile, NeverReplacesWhatItWasNotAskedToWrite) {
         }
 #endif
         std::error_code ignored;
+        if (std::string(each.name) == "read_only_file")  // to be removed
+            fs::permissions(folder / "game.sgf", fs::perms::owner_all, ignored);
         fs::remove_all(folder, ignored);
     }
 }
