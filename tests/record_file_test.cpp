@@ -170,6 +170,20 @@ std::vector<record_case> record_cases() {
              return (folder / "game.sgf").string();
          },
          expect_kind::not_made, nullptr},
+        // A folder we may not write into.
+        {"folder_closed_to_writing",
+         [](const fs::path &folder) {
+#ifndef _WIN32
+             if (geteuid() == 0)
+                 return std::string();
+#else
+             return std::string();  // a folder's read-only mark does not keep files out on Windows
+#endif
+             fs::create_directory(folder / "closed");
+             fs::permissions(folder / "closed", fs::perms::owner_read | fs::perms::owner_exec);
+             return (folder / "closed" / "game.sgf").string();
+         },
+         expect_kind::not_made, nullptr},
         {"missing_folder",
          [](const fs::path &folder) { return (folder / "no such folder" / "game.sgf").string(); },
          expect_kind::not_made, nullptr},
@@ -309,6 +323,8 @@ TEST(RecordFile, NeverReplacesWhatItWasNotAskedToWrite) {
         std::error_code ignored;
         if (std::string(each.name) == "read_only_file")  // to be removed
             fs::permissions(folder / "game.sgf", fs::perms::owner_all, ignored);
+        if (std::string(each.name) == "folder_closed_to_writing")
+            fs::permissions(folder / "closed", fs::perms::owner_all, ignored);
         fs::remove_all(folder, ignored);
     }
 }
