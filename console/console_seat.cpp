@@ -115,10 +115,14 @@ int human_move(int side, int /*last_col*/, int /*last_row*/) {
             return 1;
         }
         if (got == MOVE_NO_INPUT) {
-            // Nobody is left to type a move: the seat gives up. End the
-            // prompt's line, so the final picture starts on a line of its own.
+            // Nobody is left to type a move, or nobody can see the game: the
+            // seat gives up. End the prompt's line, so the final picture
+            // starts on a line of its own.
             out_char('\n');
-            course_input_ended = 1;
+            if (out_failed())
+                course_stopped = 1;  // not a forfeit: the game could not be shown
+            else
+                course_input_ended = 1;
             return 0;
         }
         if (got == MOVE_UNREADABLE)

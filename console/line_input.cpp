@@ -7,7 +7,7 @@
 #include "console/terminal.h"
 
 int read_line(char *buffer, int size) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    if (std::fflush(stdout) != 0 || out_failed())
         return 0;
     return in_line(buffer, size) != nullptr;
 }

@@ -50,6 +50,14 @@ void out_text(const char *text);
 void out_char(char byte);
 void out_format(const char *format, ...) HEXGAME_PRINTF_LIKE(1, 2);
 
+// Whether a write or a flush of standard output has failed (the stream's
+// error stays set, whoever wrote: the game, the protocol, the usage).
+int out_failed();
+
+// At the end: flushes standard output and says whether everything written
+// there got out (1) or a write or the flush failed (0).
+int out_finish();
+
 // A notice on standard error, in Shift_JIS, converted like the game's output
 // when standard error is a terminal too.
 void out_notice(const char *text);

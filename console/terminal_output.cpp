@@ -133,6 +133,10 @@ void out_format(const char *format, ...) {
     va_end(arguments);
 }
 
+int out_failed() { return std::ferror(stdout) != 0; }
+
+int out_finish() { return std::fflush(stdout) == 0 && !out_failed(); }
+
 void out_notice(const char *text) {
     std::fflush(stdout);
     emit_text(stderr, notice_encodes, 0, text, static_cast<int>(std::strlen(text)));

@@ -194,9 +194,13 @@ void locale_codeset(char *codeset, std::size_t size) {
     std::setlocale(LC_CTYPE, "C");
 }
 
+// The interrupt's action before the thinking line's: the default, or the
+// record's, which writes the moves so far.
+struct sigaction before_blank {};
+
 // Ctrl-C while the thinking line is shown: the line is blanked (with write
 // alone, which a signal handler may call), then the interrupt, its handler
-// gone after this one call, ends the program as it would have without it.
+// gone after this one call, takes the action it had before the line.
 void blank_progress_and_end(int signal_number) {
     char piece[520];
     int columns = static_cast<int>(progress_on_screen);
@@ -211,7 +215,8 @@ void blank_progress_and_end(int signal_number) {
         const ssize_t written = write(STDERR_FILENO, piece, static_cast<std::size_t>(used));
         (void)written;  // nothing more can be done about a failed write here
     }
-    raise(signal_number);  // blocked until this handler returns, then the default
+    sigaction(signal_number, &before_blank, nullptr);
+    raise(signal_number);  // blocked until this handler returns, then the action before
 }
 
 }  // namespace
@@ -219,8 +224,9 @@ void blank_progress_and_end(int signal_number) {
 void watch_interrupt() {
     struct sigaction before {};
     if (sigaction(SIGINT, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) != 0 ||
-        before.sa_handler != SIG_DFL)
-        return;  // ignored, or someone else's: left alone
+        before.sa_handler == SIG_IGN)
+        return;  // ignored, or someone else's of another kind: left alone
+    before_blank = before;
     struct sigaction blank {};
     blank.sa_handler = blank_progress_and_end;
     sigemptyset(&blank.sa_mask);

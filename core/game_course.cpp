@@ -5,12 +5,15 @@ int course_length = 0;                // how many of them
 int course_end = COURSE_PLAYING;      // how the game ended
 int course_end_side = 0;              // who won or gave up
 int course_input_ended = 0;           // the console seat's input ran out
+int course_stopped = 0;               // the game's output could not be written
+void (*course_changed)() = nullptr;   // told of every move, when set
 
 void clear_course() {
     course_length = 0;
     course_end = COURSE_PLAYING;
     course_end_side = 0;
     course_input_ended = 0;
+    course_stopped = 0;
 }
 
 void add_course_move(int side, int col, int row) {
@@ -21,11 +24,18 @@ void add_course_move(int side, int col, int row) {
     course_moves[course_length].row = row;
     course_moves[course_length].swap = 0;
     course_length++;
+    if (course_changed != nullptr)
+        course_changed();
 }
 
 void add_course_swap(int side, int col, int row) {
     if (course_length >= MAX_MOVES)
         return;
+    void (*told)() = course_changed;
+    course_changed = nullptr;  // told once, of the swap
     add_course_move(side, col, row);
     course_moves[course_length - 1].swap = 1;
+    course_changed = told;
+    if (told != nullptr)
+        told();
 }

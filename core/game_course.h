@@ -27,6 +27,9 @@ extern int course_length;                    // moves in course_moves
 extern int course_end;                       // COURSE_PLAYING, _CONNECTED or _GAVE_UP
 extern int course_end_side;                  // the side that won or gave up
 extern int course_input_ended;  // 1 when the console seat found no more input
+extern int course_stopped;      // 1 when the game stopped before its end: its output failed
+// Called after every move added, when set (the record composes itself).
+extern void (*course_changed)();
 
 // Forgets every move and the ending.
 void clear_course();

@@ -104,6 +104,14 @@ const char record_not_created[] =
 // "hexgame: 記録のファイルを書けません：%.200s\n"
 const char record_not_written[] =
     "hexgame: \x8b\x4c\x98\x5e\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8f\x91\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x81\x46%.200s\n";
+// "hexgame: 記録先が普通のファイルではありません：%.200s\n"
+const char record_not_regular[] =
+    "hexgame: \x8b\x4c\x98\x5e\x90\xe6\x82\xaa\x95\x81\x92\xca\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b"
+    "\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x46%.200s\n";
+// Standard output that could not be written, said at the end.
+// "hexgame: 標準出力に書けません\n"
+const char output_not_written[] =
+    "hexgame: \x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xaf\x82\xdc\x82\xb9\x82\xf1\n";
 // "hexgame: --record は --htp と一緒には使えません\n"
 const char record_with_htp[] =
     "hexgame: --record \x82\xcd --htp \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n";
@@ -150,10 +158,13 @@ void refuse_option(const char *message) {
 
 // Says on standard error that the record file cannot be made or written.
 void report_record(const char *message) {
-    char notice[sizeof record_not_created + 208];
+    char notice[sizeof record_not_regular + 208];
     std::snprintf(notice, sizeof notice, message, option_record);
     out_notice(notice);
 }
+
+// start_game but for the check of standard output at the end.
+int play_or_answer(int argc, char **argv);
 
 }  // namespace
 
@@ -182,6 +193,20 @@ int choose_first_seat(const char *argument) {
 }
 
 int start_game(int argc, char **argv) {
+    int status = play_or_answer(argc, argv);
+    // Output that did not get out is said, and is no success; the game's
+    // own status (1) stays.
+    if (!out_finish()) {
+        out_notice(output_not_written);
+        if (status == 0)
+            status = 2;
+    }
+    return status;
+}
+
+namespace {
+
+int play_or_answer(int argc, char **argv) {
     int first_argument = 1;
     switch (parse_options(argc, argv, &first_argument)) {
     case OPTIONS_HELP:
@@ -217,10 +242,14 @@ int start_game(int argc, char **argv) {
     }
     if (option_htp)
         return run_engine();
-    // The record's file is made before anything is played, or not at all.
-    if (option_record != nullptr && !open_record(option_record)) {
-        report_record(record_not_created);
-        return 2;
+    // The record's file is made before anything is played, or not at all;
+    // a name that is no regular file is refused, never replaced.
+    if (option_record != nullptr) {
+        const int opened = open_record(option_record);
+        if (opened != RECORD_OPEN) {
+            report_record(opened == RECORD_NOT_REGULAR ? record_not_regular : record_not_created);
+            return 2;
+        }
     }
     // The computer seat: the lane walk unless another player was asked for.
     const computer_player *opponent = find_computer_player(option_opponent);
@@ -237,6 +266,8 @@ int start_game(int argc, char **argv) {
     warn_if_narrow(terminal_columns(), widest_game_line(board_size));
     int first = choose_first_seat(seat_argument);
     int second = 1 - first;
+    if (option_record != nullptr)
+        watch_record(seat_names[1], seat_names[0], seat_sides[first]);
     out_format(seating_line, glyph_for(seat_sides[first]), seat_names[first],
                 glyph_for(seat_sides[second]), seat_names[second]);
     int status = play_game(first);
@@ -246,3 +277,5 @@ int start_game(int argc, char **argv) {
     }
     return status;
 }
+
+}  // namespace

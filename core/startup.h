@@ -23,8 +23,10 @@ int widest_game_line(int size);
 // seat from argument 2, the seating line, then the turn loop, and with
 // --record the game's record. With --htp it speaks the engine protocol
 // instead. Returns the exit status: 1 after every game and when the input
-// ends at the size prompt; 0 after the protocol; 2 for a refused option and
-// for a record that cannot be made or written.
+// ends at the size prompt; 0 after the protocol; 2 for a refused option, for
+// a record that cannot be made or written, and instead of 0 when standard
+// output could not be written (said on standard error, as the game's own
+// failed output is).
 int start_game(int argc, char **argv);
 
 #endif

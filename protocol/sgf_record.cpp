@@ -7,6 +7,7 @@
 
 #include "core/board.h"
 #include "core/game_course.h"
+#include "platform/files.h"
 #include "protocol/cells.h"
 
 #ifndef HEXGAME_VERSION
@@ -15,10 +16,12 @@
 
 namespace {
 
-char record_path[RECORD_PATH_SIZE + 1];      // where the record goes
-char temporary_path[RECORD_PATH_SIZE + 8];   // the same name with ".tmp"
-std::FILE *temporary_file = nullptr;         // open from before the game
-char record_text[RECORD_SIZE];
+// The record as the game stands, composed again after every move for a stop
+// of the program to write; two buffers in turn, so that the one handed to
+// the platform stays untouched while the next is composed.
+char record_texts[2][RECORD_SIZE];
+int record_turn = 0;
+int record_open = 0;  // a temporary file waits for the record
 
 // The SGF colour letter of a side.
 char colour_letter(int side) { return side == BLACK_SIDE ? 'B' : 'W'; }
@@ -55,7 +58,9 @@ int compose_record(char *buffer, int size, int n, const char *black_name,
            black_name, white_name, date);
     if (first_side == WHITE_SIDE)
         append(&text, "%s", "PL[W]");
-    if (course_end == COURSE_CONNECTED) {
+    if (course_stopped) {
+        // Stopped before its end: the moves so far, and no result.
+    } else if (course_end == COURSE_CONNECTED) {
         append(&text, "RE[%c+]", colour_letter(course_end_side));
     } else if (course_end == COURSE_GAVE_UP) {
         const int winner = 3 - course_end_side;
@@ -76,51 +81,88 @@ int compose_record(char *buffer, int size, int n, const char *black_name,
     return text.length;
 }
 
+namespace {
+
+// Today's date as DT writes it.
+void today(char *date, int size) {
+    const std::time_t now = std::time(nullptr);
+    const std::tm *local = std::localtime(&now);
+    if (local == nullptr || std::strftime(date, static_cast<std::size_t>(size), "%Y-%m-%d", local) == 0)
+        std::snprintf(date, static_cast<std::size_t>(size), "?");
+}
+
+// The names and the first side, kept from the start for the records
+// composed during the game.
+const char *kept_black = "";
+const char *kept_white = "";
+int kept_first = BLACK_SIDE;
+char kept_date[16] = "";
+
+// Composes the record of the course as it is into the buffer not handed
+// over last, and hands it to the platform.
+void prepare_record() {
+    record_turn = 1 - record_turn;
+    char *text = record_texts[record_turn];
+    const int length =
+        compose_record(text, RECORD_SIZE, board_size, kept_black, kept_white, kept_first, kept_date);
+    if (length > 0)
+        replacement_text(text, length);
+}
+
+}  // namespace
+
 int open_record(const char *path) {
     const std::size_t length = std::strlen(path);
     if (length == 0 || length > RECORD_PATH_SIZE)
-        return 0;
-    std::memcpy(record_path, path, length + 1);
-    std::memcpy(temporary_path, path, length);
-    std::memcpy(temporary_path + length, ".tmp", 5);
-    temporary_file = std::fopen(temporary_path, "wb");
-    return temporary_file != nullptr;
+        return RECORD_NOT_MADE;
+    switch (replacement_begin(path)) {
+    case REPLACEMENT_READY:
+        record_open = 1;
+        replacement_on_stop();  // until the first record: a stop removes the file
+        return RECORD_OPEN;
+    case REPLACEMENT_NOT_REGULAR:
+        return RECORD_NOT_REGULAR;
+    default:
+        return RECORD_NOT_MADE;
+    }
+}
+
+void watch_record(const char *black_name, const char *white_name, int first_side) {
+    if (!record_open)
+        return;
+    kept_black = black_name;
+    kept_white = white_name;
+    kept_first = first_side;
+    today(kept_date, sizeof kept_date);
+    prepare_record();
+    course_changed = prepare_record;
 }
 
 void drop_record() {
-    if (temporary_file == nullptr)
+    if (!record_open)
         return;
-    std::fclose(temporary_file);
-    temporary_file = nullptr;
-    std::remove(temporary_path);
+    course_changed = nullptr;
+    replacement_drop();
+    record_open = 0;
 }
 
 int finish_record(const char *black_name, const char *white_name, int first_side) {
-    if (temporary_file == nullptr)
+    if (!record_open)
         return 0;
-    char date[16] = "";
-    const std::time_t now = std::time(nullptr);
-    const std::tm *today = std::localtime(&now);
-    if (today == nullptr || std::strftime(date, sizeof date, "%Y-%m-%d", today) == 0)
-        std::snprintf(date, sizeof date, "?");
-    // Seat 1 plays the stars (black), seat 0 the circles (white).
-    const int length = compose_record(record_text, sizeof record_text, board_size, black_name,
-                                      white_name, first_side, date);
-    bool written = length > 0 &&
-                   std::fwrite(record_text, 1, static_cast<std::size_t>(length), temporary_file) ==
-                       static_cast<std::size_t>(length);
-    written = std::fflush(temporary_file) == 0 && written;
-    written = std::fclose(temporary_file) == 0 && written;
-    temporary_file = nullptr;
-    if (written && std::rename(temporary_path, record_path) == 0)
-        return 1;
-#ifdef _WIN32
-    // Windows' rename does not replace an existing file: the old record is
-    // removed first, then the new one takes its name. Should the program be
-    // stopped in between, the whole new record is still in the .tmp file.
-    if (written && std::remove(record_path) == 0 && std::rename(temporary_path, record_path) == 0)
-        return 1;
-#endif
-    std::remove(temporary_path);
-    return 0;
+    course_changed = nullptr;
+    record_open = 0;
+    kept_black = black_name;
+    kept_white = white_name;
+    kept_first = first_side;
+    today(kept_date, sizeof kept_date);
+    record_turn = 1 - record_turn;
+    char *text = record_texts[record_turn];
+    const int length =
+        compose_record(text, RECORD_SIZE, board_size, black_name, white_name, first_side, kept_date);
+    if (length <= 0) {
+        replacement_drop();
+        return 0;
+    }
+    replacement_text(text, length);
+    return replacement_commit();
 }

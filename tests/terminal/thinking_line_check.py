@@ -194,19 +194,29 @@ def one_stream_on_terminal():
 
 def notice_after_game_on_one_pipe():
     """Both streams on one pipe: a notice written after the game (here the
-    record that cannot be written, its name an existing folder) follows the
-    whole game, the game's output flushed first."""
+    record that cannot be written: a folder took its name while the game
+    was played) follows the whole game, the game's output flushed first."""
     with tempfile.TemporaryDirectory() as folder:
         record = os.path.join(folder, "game.sgf")
+        game = subprocess.Popen([GAME, "--record=" + record, "5"], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        # The seating line comes with the first prompt, after the record's
+        # temporary file is made: the folder is made then.
+        shown = b""
+        while "vs ".encode("cp932") not in shown:
+            chunk = os.read(game.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            shown += chunk
         os.makedirs(os.path.join(record, "inner"))
-        run = subprocess.run([GAME, "--record=" + record, "5"], input=b"1a\n-1a\n",
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        rest, _ = game.communicate(b"1a\n-1a\n", timeout=60)
+    output = shown + rest
     notice = "記録のファイルを書けません".encode("cp932")
-    check(run.returncode == 2, "a record not written: exit status %d" % run.returncode)
-    at = run.stdout.find(notice)
-    check(at > 0 and run.stdout.endswith(record.encode() + b"\n") and
-          "の勝！".encode("cp932") in run.stdout[:at],
-          "the notice is not after the game on one pipe: %r" % run.stdout[-200:])
+    check(game.returncode == 2, "a record not written: exit status %d" % game.returncode)
+    at = output.find(notice)
+    check(at > 0 and output.endswith(record.encode() + b"\n") and
+          "の勝！".encode("cp932") in output[:at],
+          "the notice is not after the game on one pipe: %r" % output[-200:])
 
 
 def on_pipes():
