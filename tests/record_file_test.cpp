@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,15 @@ const std::string not_made_text =
     "hexgame: \x8b\x4c\x98\x5e\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8d\xec\x82\xea\x82\xdc"
     "\x82\xb9\x82\xf1\x81\x46";
 
-// A fresh, empty folder for one case.
+// A fresh, empty folder for one case, named by the test too: ctest runs the
+// tests side by side, each in a process of its own, several of them lay out
+// a case of the same name, and two runs of the suite may overlap.
 fs::path case_folder(const std::string &name) {
-    const fs::path folder = fs::path(testing::TempDir()) / ("hexgame_record_" + name);
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test_name = test != nullptr ? test->name() : "none";
+    static const unsigned long run = std::random_device{}();  // one run's folders apart from another's
+    const fs::path folder =
+        fs::path(testing::TempDir()) / ("hexgame_record_" + test_name + "_" + name + "_" + std::to_string(run));
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
@@ -461,7 +468,11 @@ TEST(RecordFile, ClosedOutputNeverWritesIntoTheRecord) {
     streams.output = STREAM_CLOSED;
     running_program game;
     ASSERT_NO_THROW(game = start_program(HEXGAME_PROGRAM, {"--record=" + record.string(), "5"}, streams));
-    write_line(game.input, "3c\n");
+    // The game may already have stopped, its output failed, before it reads:
+    // then the line finds nobody, and that is no fault.
+    const std::string move = "3c\n";
+    const ssize_t written_move = write(game.input, move.data(), move.size());
+    (void)written_move;
     close(game.input);
     game.input = -1;
     const program_run ended =
