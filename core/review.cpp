@@ -39,8 +39,8 @@ const char review_line[] = "%4d  %s %-12.12s %-8s %4s \x81\xa8 %4s  %4s  %-6s %s
 const char review_give_up[] = "%4d  %s %-12.12s %-8s %4s\n";
 // "投了"
 const char resign_word[] = "\x93\x8a\x97\xb9";
-// "反則負け"
-const char forfeit_word[] = "\x94\xbd\x91\xa5\x95\x89\x82\xaf";
+// "棄権"
+const char forfeit_word[] = "\x8a\xfc\x8c\xa0";
 // "入れ替え"
 const char swap_word[] = "\x93\xfc\x82\xea\x91\xd6\x82\xa6";
 // "敗着": the move that turned a game not lost into one proven lost
@@ -59,8 +59,12 @@ const char review_no_turn[] =
     "\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n";
 // "%d 手目の後の局面：\n"
 const char review_picture[] = "%d \x8e\xe8\x96\xda\x82\xcc\x8c\xe3\x82\xcc\x8b\xc7\x96\xca\x81\x46\n";
-// "結果：%s %s の勝ち\n"
-const char review_winner[] = "\x8c\x8b\x89\xca\x81\x46%s %s \x82\xcc\x8f\x9f\x82\xbf\n";
+// "結果：%s %s の勝ち%s\n", with how the game ended when the record says
+// so: "（投了）" (resignation), "（棄権）" (forfeit), "（時間切れ）" (time).
+const char review_winner[] = "\x8c\x8b\x89\xca\x81\x46%s %s \x82\xcc\x8f\x9f\x82\xbf%s\n";
+const char by_resignation[] = "\x81\x69\x93\x8a\x97\xb9\x81\x6a";
+const char by_forfeit[] = "\x81\x69\x8a\xfc\x8c\xa0\x81\x6a";
+const char by_time[] = "\x81\x69\x8e\x9e\x8a\xd4\x90\xd8\x82\xea\x81\x6a";
 // "結果：決まらずに終わりました\n"
 const char review_no_winner[] =
     "\x8c\x8b\x89\xca\x81\x46\x8c\x88\x82\xdc\x82\xe7\x82\xb8\x82\xc9\x8f\x49\x82\xed\x82\xe8\x82\xdc"
@@ -287,8 +291,14 @@ int review_record(const char *path, unsigned seed, long visits) {
     } else {
         out_text(review_no_turn);
     }
-    if (record.winner != 0)
-        out_format(review_winner, glyph_for(record.winner), name_of(record.winner));
+    if (record.winner != 0) {
+        // How it ended: RE's letter, or the give-up the moves end with.
+        char how = record.result_reason;
+        if (how == '\0' && count > 0 && !is_stone(record.moves[count - 1]))
+            how = record.moves[count - 1].kind == SGF_RESIGN ? 'R' : 'F';
+        const char *ending = how == 'R' ? by_resignation : how == 'F' ? by_forfeit : how == 'T' ? by_time : "";
+        out_format(review_winner, glyph_for(record.winner), name_of(record.winner), ending);
+    }
     else
         out_text(review_no_winner);
     std::fflush(stdout);

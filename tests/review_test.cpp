@@ -155,7 +155,7 @@ TEST(Review, RepeatsBySeedAndShowsNoProgressOnAPipe) {
     const std::string bad = write_file("review_bad_swap.sgf", record);
     EXPECT_EQ(run_program(program, {"--review=" + bad}, "", 60, true).exit_status, 2);
     const std::string path = write_file("review_6x6.sgf",
-                                        "(;FF[4]GM[11]SZ[6]PB[falcon]PW[you]\n;B[c3];W[swap-pieces];B[d4];W[b5])\n");
+                                        "(;FF[4]GM[11]SZ[6]PB[falcon]PW[you]\n;B[c3];W[swap-pieces];B[d4];W[b5];B[resign])\n");
     const program_run first = run_program(program, {"--review=" + path, "--seed=9"}, "", 120, true);
     const program_run second = run_program(program, {"--review=" + path, "--seed=9"}, "", 120, true);
     ASSERT_EQ(first.exit_status, 0);
@@ -165,6 +165,12 @@ TEST(Review, RepeatsBySeedAndShowsNoProgressOnAPipe) {
     EXPECT_NE(first.output.find("   2  \x81\x9b you          \x93\xfc\x82\xea\x91\xd6\x82\xa6"), std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find("   4  \x81\x9b you          5e"), std::string::npos) << first.output;
+    // HexGui's resignation as a move: its line, and the result says so:
+    // "   5  ☆ falcon       投了", "結果：○ you の勝ち（投了）".
+    EXPECT_NE(first.output.find("   5  \x81\x99 falcon       \x93\x8a\x97\xb9"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("\x8c\x8b\x89\xca\x81\x46\x81\x9b you \x82\xcc\x8f\x9f\x82\xbf\x81\x69\x93\x8a\x97\xb9\x81\x6a\n"),
+              std::string::npos)
+        << first.output;
     std::remove(path.c_str());
     std::remove(bad.c_str());
 }
