@@ -72,14 +72,15 @@ struct sgf_game {
 };
 
 // Reads length bytes of text. Returns SGF_READ_OK and fills *game, or a
-// reason, leaving *game untouched.
+// reason, leaving *game untouched. Not reentrant: the game is read into
+// the module's own space first (nothing is allocated).
 sgf_reason read_sgf(const char *text, int length, sgf_game *game);
 
-// Reads the file at path (at most SGF_TEXT_LIMIT bytes) with read_sgf.
-// Not reentrant: the text is read into a buffer of the module's own.
+// Reads the file at path (at most SGF_TEXT_LIMIT bytes) with read_sgf,
+// into a buffer of the module's own.
 sgf_reason read_sgf_file(const char *path, sgf_game *game);
 
-// A short English phrase for a reason, for messages and tests ("a zero byte").
+// A short phrase for a reason, in Shift_JIS, for the messages.
 const char *sgf_reason_text(sgf_reason reason);
 
 #endif
