@@ -11,6 +11,7 @@
 
 int option_htp = 0;                       // speak the engine protocol
 const char *option_record = nullptr;      // where to write the game's record
+const char *option_review = nullptr;      // the record to review
 const char *option_opponent = "kestrel";  // the computer player's name
 int option_level = 0;                     // the player's level; 0 its default
 int option_think_ms = 0;                  // time limit of a move; 0 the default
@@ -89,6 +90,12 @@ int read_option(const char *argument) {
         option_record = value;
         return OPTIONS_PLAY;
     }
+    if ((value = value_of(argument, "--review")) != nullptr) {
+        if (*value == '\0')
+            return OPTIONS_BAD_VALUE;
+        option_review = value;
+        return OPTIONS_PLAY;
+    }
     if ((value = value_of(argument, "--opponent")) != nullptr) {
         if (find_computer_player(value) == nullptr)
             return OPTIONS_BAD_VALUE;
@@ -151,6 +158,7 @@ int read_option_or_name(const char *argument) {
 void reset_options() {
     option_htp = 0;
     option_record = nullptr;
+    option_review = nullptr;
     option_opponent = "kestrel";
     option_level = 0;
     option_think_ms = 0;

@@ -21,6 +21,7 @@ constexpr int OPTIONS_NEEDS_VALUE = 5;  // an option that takes a value given wi
 // MAX_THREADS (falcon/settings.h).
 extern int option_htp;               // --htp: speak the engine protocol instead of the dialogue
 extern const char *option_record;    // --record=FILE; nullptr when not given
+extern const char *option_review;    // --review=FILE: review that record instead of playing; nullptr when not given
 extern const char *option_opponent;  // --opponent=NAME; "kestrel" when not given
 extern int option_level;             // --level=N, 1..MAX_LEVEL; 0 for the player's default
 extern int option_think_ms;          // --think=SECONDS in milliseconds; 0 for the default

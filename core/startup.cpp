@@ -10,6 +10,7 @@
 #include "core/board.h"
 #include "console/line_input.h"
 #include "core/options.h"
+#include "core/review.h"
 #include "core/swap_rule.h"
 #include "core/turn_loop.h"
 #include "falcon/search.h"
@@ -60,6 +61,8 @@ const char usage[] =
     "  --htp           \x83\x47\x83\x93\x83\x57\x83\x93\x82\xcc\x83\x76\x83\x8d\x83\x67\x83\x52\x83\x8b\x82\xc5\x98\x62\x82\xb7\x81\x69\x94\xd5\x82\xcc\x83\x76\x83\x8d\x83\x4f\x83\x89\x83\x80\x82\xa9\x82\xe7\x8e\x67\x82\xa4\x81\x6a\n"
     // "  --record=ファイル  対局を SGF の棋譜としてファイルに書く"
     "  --record=\x83\x74\x83\x40\x83\x43\x83\x8b  \x91\xce\x8b\xc7\x82\xf0 SGF \x82\xcc\x8a\xfb\x95\x88\x82\xc6\x82\xb5\x82\xc4\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x8f\x91\x82\xad\n"
+    // "  --review=ファイル  SGF の棋譜を falcon が一手ずつ検討し、形勢を変えた手を示す"
+    "  --review=\x83\x74\x83\x40\x83\x43\x83\x8b  SGF \x82\xcc\x8a\xfb\x95\x88\x82\xf0 falcon \x82\xaa\x88\xea\x8e\xe8\x82\xb8\x82\xc2\x8c\x9f\x93\xa2\x82\xb5\x81\x41\x8c\x60\x90\xa8\x82\xf0\x95\xcf\x82\xa6\x82\xbd\x8e\xe8\x82\xf0\x8e\xa6\x82\xb7\n"
     // "  --swap          入れ替えの決まり：後手の最初の手で swap と打てば先手の石をもらえる"
     "  --swap          \x93\xfc\x82\xea\x91\xd6\x82\xa6\x82\xcc\x8c\x88\x82\xdc\x82\xe8\x81\x46\x8c\xe3\x8e\xe8\x82\xcc\x8d\xc5\x8f\x89\x82\xcc\x8e\xe8\x82\xc5 swap \x82\xc6\x91\xc5\x82\xc4\x82\xce\x90\xe6\x8e\xe8\x82\xcc\x90\xce\x82\xf0\x82\xe0\x82\xe7\x82\xa6\x82\xe9\n"
     // "  --live-display  --htp で、考えている間の読みを盤のプログラムに見せる"
@@ -115,6 +118,9 @@ const char output_not_written[] =
 // "hexgame: --record は --htp と一緒には使えません\n"
 const char record_with_htp[] =
     "hexgame: --record \x82\xcd --htp \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n";
+// "hexgame: --review は --htp、--record と一緒には使えません\n"
+const char review_with_game[] =
+    "hexgame: --review \x82\xcd --htp\x81\x41--record \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n";
 // The narrow-terminal notice, with the terminal's columns and the widest line's.
 const char narrow_terminal[] =
     // "端末の幅は %d 桁ですが、この盤には %d 桁が必要です。"
@@ -233,6 +239,11 @@ int play_or_answer(int argc, char **argv) {
         out_notice(record_with_htp);
         return 2;
     }
+    // A review plays no game: it neither speaks the protocol nor records.
+    if (option_review != nullptr && (option_htp || option_record != nullptr)) {
+        out_notice(review_with_game);
+        return 2;
+    }
     apply_options();
     // falcon's arena is taken now, when falcon may play (the protocol's
     // analysis uses it whoever answers genmove), or never.
@@ -240,6 +251,9 @@ int play_or_answer(int argc, char **argv) {
         out_notice(no_search_memory);
         return 2;
     }
+    if (option_review != nullptr)
+        return review_record(option_review, option_seed_given ? option_seed : 0,
+                             option_network_visits > 0 ? option_network_visits : REVIEW_VISITS);
     if (option_htp)
         return run_engine();
     // The record's file is made before anything is played, or not at all;

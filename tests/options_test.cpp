@@ -77,6 +77,8 @@ TEST(Options, ResultAndFirstArgument) {
         {{"--opponent=Kestrel"}, OPTIONS_BAD_VALUE, 2},
         {{"--opponent="}, OPTIONS_BAD_VALUE, 2},
         {{"--record="}, OPTIONS_BAD_VALUE, 2},
+        {{"--review="}, OPTIONS_BAD_VALUE, 2},
+        {{"--review"}, OPTIONS_UNKNOWN, 2},
         {{"--color=sometimes"}, OPTIONS_BAD_VALUE, 2},
         {{"--level=0"}, OPTIONS_BAD_VALUE, 2},
         {{"--threads=0"}, OPTIONS_BAD_VALUE, 2},
@@ -148,6 +150,8 @@ TEST(Options, NumbersAtAndBeyondTheirBounds) {
 }
 
 TEST(Options, ValuesReachTheirSettings) {
+    ASSERT_EQ(parse({"--review=old game.sgf", "9"}).result, OPTIONS_PLAY);
+    EXPECT_STREQ(option_review, "old game.sgf");
     ASSERT_EQ(parse({"--htp", "--record=game.sgf", "--opponent=random", "--level=2",
                      "--think=1.25", "--seed=4294967295", "--threads=3", "--color=never", "--network-visits=800"})
                   .result,
@@ -181,6 +185,7 @@ TEST(Options, ValuesReachTheirSettings) {
     ASSERT_EQ(parse({"--color=always", "--color=auto", "7"}).result, OPTIONS_PLAY);
     EXPECT_EQ(option_htp, 0);
     EXPECT_EQ(option_record, nullptr);
+    EXPECT_EQ(option_review, nullptr);
     EXPECT_STREQ(option_opponent, "kestrel");
     EXPECT_EQ(option_level, 0);
     EXPECT_EQ(option_think_ms, 0);

@@ -52,6 +52,7 @@ USAGE = (
     "  --color=いつ    石の色：auto（既定、端末のときだけ）、always、never\n"
     "  --htp           エンジンのプロトコルで話す（盤のプログラムから使う）\n"
     "  --record=ファイル  対局を SGF の棋譜としてファイルに書く\n"
+    "  --review=ファイル  SGF の棋譜を falcon が一手ずつ検討し、形勢を変えた手を示す\n"
     "  --swap          入れ替えの決まり：後手の最初の手で swap と打てば先手の石をもらえる\n"
     "  --live-display  --htp で、考えている間の読みを盤のプログラムに見せる\n"
     "  --network       レベル 6 の falcon がネットワークに導かれた探索で指す（一スレッド）\n"
@@ -186,6 +187,15 @@ CASES = {
     "startup_option_record_with_htp": (
         ["--htp", "--record=hexgame-never-written.sgf"], b"name\n", "", 2,
         "hexgame: --record は --htp と一緒には使えません\n"),
+    # A review plays no game: neither a protocol session nor a record with it.
+    "startup_option_review_with_htp": (
+        ["--review=hexgame-never-read.sgf", "--htp"], b"name\n", "", 2,
+        "hexgame: --review は --htp、--record と一緒には使えません\n"),
+    "startup_option_review_with_record": (
+        ["--record=hexgame-never-written.sgf", "--review=hexgame-never-read.sgf"], b"", "", 2,
+        "hexgame: --review は --htp、--record と一緒には使えません\n"),
+    "startup_option_review_empty": (
+        ["--review="], b"", "", 2, bad_value("--review=")),
     "startup_option_htp_after_record": (
         ["--record=hexgame-never-written.sgf", "--htp"], b"name\n", "", 2,
         "hexgame: --record は --htp と一緒には使えません\n"),
