@@ -78,7 +78,7 @@ TEST(Options, ResultAndFirstArgument) {
         {{"--opponent="}, OPTIONS_BAD_VALUE, 2},
         {{"--record="}, OPTIONS_BAD_VALUE, 2},
         {{"--review="}, OPTIONS_BAD_VALUE, 2},
-        {{"--review"}, OPTIONS_UNKNOWN, 2},
+        {{"--review"}, OPTIONS_NEEDS_VALUE, 2},
         {{"--color=sometimes"}, OPTIONS_BAD_VALUE, 2},
         {{"--level=0"}, OPTIONS_BAD_VALUE, 2},
         {{"--threads=0"}, OPTIONS_BAD_VALUE, 2},
