@@ -4,6 +4,7 @@
 #include <ctime>
 #include <cstdint>
 
+#include "console/console_seat.h"
 #include "console/thinking_line.h"
 #include "core/swap_rule.h"
 #include "players/roster.h"
@@ -22,6 +23,9 @@ int option_swap = 0;                      // the swap rule
 int option_live_display = 0;              // the search shown while it runs
 int option_network = 0;                   // falcon's clock searches led by its network
 long option_network_visits = 0;           // the network search's visits a move; 0 the clock
+int option_assist = 0;                    // the console seat's companions
+int option_hint_level = MAX_LEVEL;        // the hint's level
+int option_hint_think_ms = FALCON_DEFAULT_THINK_MS;  // the hint's time limit
 const char *option_error = nullptr;       // the argument refused
 
 namespace {
@@ -72,6 +76,18 @@ int read_option(const char *argument) {
         option_live_display = 1;
         return OPTIONS_PLAY;
     }
+    if (std::strcmp(argument, "--assist") == 0) {
+        option_assist = 1;
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--hint-level")) != nullptr) {
+        if (!parse_count(value, 1, MAX_LEVEL, &number))
+            return OPTIONS_BAD_VALUE;
+        option_hint_level = static_cast<int>(number);
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--hint-think")) != nullptr)
+        return parse_think_time(value, &option_hint_think_ms) ? OPTIONS_PLAY : OPTIONS_BAD_VALUE;
     if (std::strcmp(argument, "--network") == 0) {
         option_network = 1;
         return OPTIONS_PLAY;
@@ -146,6 +162,9 @@ void reset_options() {
     option_live_display = 0;
     option_network = 0;
     option_network_visits = 0;
+    option_assist = 0;
+    option_hint_level = MAX_LEVEL;
+    option_hint_think_ms = FALCON_DEFAULT_THINK_MS;
     option_error = nullptr;
 }
 
@@ -181,6 +200,9 @@ void apply_options() {
     players_seed_given = option_seed_given;
     players_seed = option_seed;
     swap_rule = option_swap;
+    seat_assist = option_assist;
+    hint_level = option_hint_level;
+    hint_think_ms = option_hint_think_ms;
     session_start.opponent = option_opponent;
     session_start.swap = option_swap;
     session_start.live_display = option_live_display;
