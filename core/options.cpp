@@ -13,6 +13,8 @@
 int option_htp = 0;                       // speak the engine protocol
 const char *option_record = nullptr;      // where to write the game's record
 const char *option_opponent = "kestrel";  // the computer player's name
+int option_opponent_given = 0;            // whether --opponent was given
+const char *option_continue = nullptr;    // the record of the game to continue
 int option_level = 0;                     // the player's level; 0 its default
 int option_think_ms = 0;                  // time limit of a move; 0 the default
 int option_seed_given = 0;                // whether --seed was given
@@ -105,10 +107,17 @@ int read_option(const char *argument) {
         option_record = value;
         return OPTIONS_PLAY;
     }
+    if ((value = value_of(argument, "--continue")) != nullptr) {
+        if (*value == '\0')
+            return OPTIONS_BAD_VALUE;
+        option_continue = value;
+        return OPTIONS_PLAY;
+    }
     if ((value = value_of(argument, "--opponent")) != nullptr) {
         if (find_computer_player(value) == nullptr)
             return OPTIONS_BAD_VALUE;
         option_opponent = find_computer_player(value)->name;
+        option_opponent_given = 1;
         return OPTIONS_PLAY;
     }
     if ((value = value_of(argument, "--level")) != nullptr) {
@@ -152,6 +161,8 @@ void reset_options() {
     option_htp = 0;
     option_record = nullptr;
     option_opponent = "kestrel";
+    option_opponent_given = 0;
+    option_continue = nullptr;
     option_level = 0;
     option_think_ms = 0;
     option_seed_given = 0;

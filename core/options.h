@@ -21,6 +21,8 @@ constexpr int OPTIONS_BAD_VALUE = 4;  // a known option with a value it cannot t
 extern int option_htp;               // --htp: speak the engine protocol instead of the dialogue
 extern const char *option_record;    // --record=FILE; nullptr when not given
 extern const char *option_opponent;  // --opponent=NAME; "kestrel" when not given
+extern int option_opponent_given;    // 1 when --opponent=NAME was given
+extern const char *option_continue;  // --continue=FILE: the record whose game goes on; nullptr when not given
 extern int option_level;             // --level=N, 1..MAX_LEVEL; 0 for the player's default
 extern int option_think_ms;          // --think=SECONDS in milliseconds; 0 for the default
 extern int option_seed_given;        // 1 when --seed=N was given

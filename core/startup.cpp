@@ -8,6 +8,7 @@
 #include "console/picture.h"
 #include "console/terminal.h"
 #include "core/board.h"
+#include "core/continued_game.h"
 #include "console/line_input.h"
 #include "core/options.h"
 #include "core/swap_rule.h"
@@ -59,6 +60,8 @@ const char usage[] =
     "  --htp           \x83\x47\x83\x93\x83\x57\x83\x93\x82\xcc\x83\x76\x83\x8d\x83\x67\x83\x52\x83\x8b\x82\xc5\x98\x62\x82\xb7\x81\x69\x94\xd5\x82\xcc\x83\x76\x83\x8d\x83\x4f\x83\x89\x83\x80\x82\xa9\x82\xe7\x8e\x67\x82\xa4\x81\x6a\n"
     // "  --record=ファイル  対局を SGF の棋譜としてファイルに書く"
     "  --record=\x83\x74\x83\x40\x83\x43\x83\x8b  \x91\xce\x8b\xc7\x82\xf0 SGF \x82\xcc\x8a\xfb\x95\x88\x82\xc6\x82\xb5\x82\xc4\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x8f\x91\x82\xad\n"
+    // "  --continue=ファイル  SGF の棋譜を読み、その最後の局面から対局を続ける"
+    "  --continue=\x83\x74\x83\x40\x83\x43\x83\x8b  SGF \x82\xcc\x8a\xfb\x95\x88\x82\xf0\x93\xc7\x82\xdd\x81\x41\x82\xbb\x82\xcc\x8d\xc5\x8c\xe3\x82\xcc\x8b\xc7\x96\xca\x82\xa9\x82\xe7\x91\xce\x8b\xc7\x82\xf0\x91\xb1\x82\xaf\x82\xe9\n"
     // "  --swap          入れ替えの決まり：後手の最初の手で swap と打てば先手の石をもらえる"
     "  --swap          \x93\xfc\x82\xea\x91\xd6\x82\xa6\x82\xcc\x8c\x88\x82\xdc\x82\xe8\x81\x46\x8c\xe3\x8e\xe8\x82\xcc\x8d\xc5\x8f\x89\x82\xcc\x8e\xe8\x82\xc5 swap \x82\xc6\x91\xc5\x82\xc4\x82\xce\x90\xe6\x8e\xe8\x82\xcc\x90\xce\x82\xf0\x82\xe0\x82\xe7\x82\xa6\x82\xe9\n"
     // "  --live-display  --htp で、考えている間の読みを盤のプログラムに見せる"
@@ -103,6 +106,12 @@ const char record_not_written[] =
 // "hexgame: --record は --htp と一緒には使えません\n"
 const char record_with_htp[] =
     "hexgame: --record \x82\xcd --htp \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n";
+// "hexgame: --continue は --htp と一緒には使えません\n"
+const char continue_with_htp[] =
+    "hexgame: --continue \x82\xcd --htp \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n";
+// "棋譜の %d 手から続けます。\n"
+const char continued_line[] =
+    "\x8a\xfb\x95\x88\x82\xcc %d \x8e\xe8\x82\xa9\x82\xe7\x91\xb1\x82\xaf\x82\xdc\x82\xb7\x81\x42\n";
 // The narrow-terminal notice, with the terminal's columns and the widest line's.
 const char narrow_terminal[] =
     // "端末の幅は %d 桁ですが、この盤には %d 桁が必要です。"
@@ -201,32 +210,53 @@ int start_game(int argc, char **argv) {
         out_notice(record_with_htp);
         return 2;
     }
+    if (option_htp && option_continue != nullptr) {
+        out_notice(continue_with_htp);
+        return 2;
+    }
     apply_options();
     if (option_htp)
         return run_engine();
+    const char *size_argument = first_argument < argc ? argv[first_argument] : nullptr;
+    const char *seat_argument = first_argument + 1 < argc ? argv[first_argument + 1] : nullptr;
+    // The record of a game to continue is read whole before anything else;
+    // one that cannot be continued is refused, nothing played or written.
+    if (option_continue != nullptr && !read_continued_game(option_continue, size_argument))
+        return 2;
     // The record's file is made before anything is played, or not at all.
     if (option_record != nullptr && !open_record(option_record)) {
         report_record(record_not_created);
         return 2;
     }
-    // The computer seat: the lane walk unless another player was asked for.
+    // The computer seat: the lane walk unless another player was asked for,
+    // or the continued record names one of ours for the stars.
     const computer_player *opponent = find_computer_player(option_opponent);
+    if (option_continue != nullptr && !option_opponent_given && continued_opponent() != nullptr)
+        opponent = continued_opponent();
     seat_names[1] = opponent->name;
     seat_moves[1] = opponent->move;
     seat_players[1] = opponent;
-    const char *size_argument = first_argument < argc ? argv[first_argument] : nullptr;
-    const char *seat_argument = first_argument + 1 < argc ? argv[first_argument + 1] : nullptr;
-    if (!settle_size(size_argument)) {
-        drop_record();  // no game, no record
-        return 1;
+    int first = 0;
+    int to_move = 0;
+    if (option_continue != nullptr) {
+        // The record says the size, who moved first and who moves now.
+        to_move = lay_continued_game(&first);
+    } else {
+        if (!settle_size(size_argument)) {
+            drop_record();  // no game, no record
+            return 1;
+        }
+        setup_board(board_size, board);
+        first = choose_first_seat(seat_argument);
+        to_move = first;
     }
-    setup_board(board_size, board);
     warn_if_narrow(terminal_columns(), widest_game_line(board_size));
-    int first = choose_first_seat(seat_argument);
     int second = 1 - first;
     out_format(seating_line, glyph_for(seat_sides[first]), seat_names[first],
                 glyph_for(seat_sides[second]), seat_names[second]);
-    int status = play_game(first);
+    if (option_continue != nullptr)
+        out_format(continued_line, continued_moves());
+    int status = play_game(to_move);
     if (option_record != nullptr && !finish_record(seat_names[1], seat_names[0], seat_sides[first])) {
         report_record(record_not_written);
         status = 2;

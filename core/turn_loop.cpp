@@ -51,11 +51,12 @@ constexpr int CONSOLE_SEAT = 0;
 // take-back to put back (--assist).
 seat_memory memory_at_length[MAX_MOVES + 1];
 
-// Keeps every computer seat's state at the course's present length.
-void keep_memories() {
+// Keeps every computer seat's state as its state at that length of the
+// course.
+void keep_memories(int length) {
     for (const computer_player *p : seat_players)
         if (p != nullptr && p->save != nullptr)
-            p->save(&memory_at_length[course_length]);
+            p->save(&memory_at_length[length]);
 }
 
 // Takes the game back to before the console user's last move, the players'
@@ -119,9 +120,16 @@ int end_message_width() {
 
 int play_game(int first_seat) {
     int seat = first_seat;
-    int previous_col = 0;
-    int previous_row = 0;
-    int placements = 0;
+    // A game continued from its record starts with its moves in the course
+    // and its last stone highlighted; a new game with none.
+    int previous_col = course_length > 0 ? last_col : 0;
+    int previous_row = course_length > 0 ? last_row : 0;
+    int placements = course_length;
+    // The players have not seen the moves before this: taken back to any of
+    // them, they start as they are now.
+    if (seat_assist)
+        for (int length = 0; length < course_length; length++)
+            keep_memories(length);
     for (;;) {
         const int side = seat_sides[seat];
         const int other = 1 - seat;
@@ -132,7 +140,7 @@ int play_game(int first_seat) {
         const int may_swap = swap_available(side);
         swap_made = 0;
         if (seat_assist)
-            keep_memories();
+            keep_memories(course_length);
         const int moved = seat_moves[seat](side, previous_col, previous_row);
         if (moved == MOVE_TAKE_BACK && seat_assist) {
             take_back();

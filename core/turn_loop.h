@@ -21,7 +21,8 @@ extern const computer_player *seat_players[SEATS];
 
 // Plays the game on the board that the start-up set up, beginning with
 // first_seat, and ends it with the final picture and a win or forfeit
-// message. Returns 1 after every game.
+// message. Returns 1 after every game. A game continued from its record
+// goes on from the moves in the course, its last stone the one laid last.
 int play_game(int first_seat);
 
 // Display columns of the widest message that ends a game between the seats

@@ -2,10 +2,13 @@
 // standard streams: the take-back word at the start, during the game, after
 // a win and with the swap rule; the hint on sizes 3 and 26; the computer's
 // moves in words; the words listed after a line that is not a move; and the
-// game without the option unchanged by the words.
+// game without the option unchanged by the words. Then the game continued
+// from its record (--continue): recorded again with the same moves, and
+// hostile records refused before anything is played.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -335,6 +338,199 @@ TEST(AssistWords, WithoutTheOptionTheWordsAreLinesLikeAnyOther) {
     const program_run with_other = play({"5"}, "1a\nzz\nzz\nzz\nzz\n-1a\n");
     EXPECT_EQ(with_words.exit_status, 1);
     EXPECT_EQ(describe_difference(with_other.output, with_words.output), "");
+}
+
+// A record file of the test's own, written with these bytes.
+std::string record_file(const std::string &name, const std::string &bytes) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// The record's moves: everything after its first line (the root, with the
+// date).
+std::string moves_of(const std::string &record) {
+    const std::size_t end = record.find('\n');
+    return end == std::string::npos ? std::string() : record.substr(end);
+}
+
+// "棋譜の N 手から続けます。\n"
+std::string continued_text(int moves) {
+    return "\x8a\xfb\x95\x88\x82\xcc " + std::to_string(moves) +
+           " \x8e\xe8\x82\xa9\x82\xe7\x91\xb1\x82\xaf\x82\xdc\x82\xb7\x81\x42\n";
+}
+// "hexgame: 棋譜を読めません："
+const std::string not_read_lead = "hexgame: \x8a\xfb\x95\x88\x82\xf0\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x81\x46";
+
+TEST(ContinuedGame, RecordedAgainWithTheSameMovesByteForByte) {
+    struct row {
+        const char *what;
+        std::vector<std::string> first_args;  // the game recorded first
+        std::string first_input;
+        std::vector<std::string> continue_args;
+        int moves;
+    };
+    const row rows[] = {
+        {"you first, the input ended", {"5"}, "1a\n3c\n", {}, 4},
+        {"kestrel first, you gave up", {"7", "1"}, "4d\n2b\n-1a\n", {}, 5},
+        {"with your swap", {"--swap", "3", "1"}, "swap\n", {"--swap"}, 3},
+        {"nothing played", {"4"}, "", {}, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string first = testing::TempDir() + "continue_first.sgf";
+        const std::string again = testing::TempDir() + "continue_again.sgf";
+        std::remove(first.c_str());
+        std::remove(again.c_str());
+        std::vector<std::string> args = {"--record=" + first};
+        args.insert(args.end(), r.first_args.begin(), r.first_args.end());
+        ASSERT_EQ(play(args, r.first_input).exit_status, 1);
+        const std::string recorded = read_file_bytes(first);
+        // Continued and ended at once: the same moves, the same ending.
+        args = {"--continue=" + first, "--record=" + again};
+        args.insert(args.end(), r.continue_args.begin(), r.continue_args.end());
+        const program_run run = play(args, "");
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_NE(run.output.find(continued_text(r.moves)), std::string::npos) << escaped_bytes(run.output);
+        EXPECT_EQ(describe_difference(moves_of(recorded), moves_of(read_file_bytes(again))), "");
+        // The root the same but for the date: the players, who moved first.
+        const std::string root = recorded.substr(0, recorded.find("DT["));
+        EXPECT_EQ(read_file_bytes(again).compare(0, root.size(), root), 0);
+        std::remove(first.c_str());
+        std::remove(again.c_str());
+    }
+}
+
+TEST(ContinuedGame, GoesOnFromTheLastPositionAndRecordsTheWholeGame) {
+    const std::string first = testing::TempDir() + "continue_whole_1.sgf";
+    const std::string second = testing::TempDir() + "continue_whole_2.sgf";
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+    ASSERT_EQ(play({"--record=" + first, "5"}, "1a\n3c\n").exit_status, 1);
+    const program_run before = play({"5"}, "1a\n3c\n");
+    const program_run run = play({"--continue=" + first, "--record=" + second}, "4d\n-1a\n");
+    EXPECT_EQ(run.exit_status, 1);
+    // The seating line, then the board where the first game stopped.
+    EXPECT_EQ(run.output.compare(0, seating_text(0).size(), seating_text(0)), 0);
+    const auto then = pictures(before.output, 5);
+    const auto now = pictures(run.output, 5);
+    ASSERT_EQ(then.size(), 4u);
+    ASSERT_GE(now.size(), 2u);
+    EXPECT_EQ(now[0], then[2]) << "your prompt after 1a, 3c and kestrel's answers";
+    const std::string whole = read_file_bytes(second);
+    const std::string old_moves = moves_of(read_file_bytes(first));
+    // The first game's moves, then 4d (b4 in the record's cells) and
+    // kestrel's answer; the end a resignation now.
+    EXPECT_EQ(moves_of(whole).compare(0, old_moves.size() - 2, old_moves, 0, old_moves.size() - 2), 0) << whole;
+    EXPECT_NE(whole.find(";W[b4]\n"), std::string::npos) << whole;
+    EXPECT_NE(whole.find("RE[B+R]"), std::string::npos) << whole;
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+}
+
+TEST(ContinuedGame, HexGuisRecordWithTheComputerToMove) {
+    // HexGui's form: SZ[N:N], black first, its own names; black (the stars,
+    // the computer's side here) moves third.
+    const std::string path = record_file("continue_hexgui.sgf",
+                                         "(;FF[4]AP[HexGui:0.9]GM[11]SZ[4:4]PB[Ann]PW[Bo];B[b2];W[c3])");
+    const program_run run = play({"--continue=" + path, "--assist", "4"}, "-1a\n");
+    EXPECT_EQ(run.exit_status, 1);
+    const std::string opening = seating_text(1) + continued_text(2) + move_lead(3);
+    EXPECT_EQ(run.output.compare(0, opening.size(), opening), 0) << escaped_bytes(run.output);
+    const auto seen = pictures(run.output, 4);
+    ASSERT_EQ(seen.size(), 2u);
+    // b2 is the game's 3b, c3 its 2c: the Hex programs' columns run the
+    // other way.
+    EXPECT_EQ(seen[0][1][2], 'X');
+    EXPECT_EQ(seen[0][2][1], 'O');
+    std::remove(path.c_str());
+}
+
+TEST(ContinuedGame, HostileRecordsAreRefusedBeforeAnythingIsPlayed) {
+    const std::string big(1 << 20, 'x');
+    struct row {
+        const char *what;
+        std::string bytes;
+        std::vector<std::string> more_args;
+    };
+    const row rows[] = {
+        {"a size beyond 26", "(;FF[4]GM[11]SZ[27];B[a1])", {}},
+        {"not square", "(;FF[4]GM[11]SZ[5:7];B[a1])", {}},
+        {"another size than the argument", "(;FF[4]GM[11]SZ[5];B[a1])", {"6"}},
+        {"a game of Go", "(;FF[4]GM[1]SZ[19];B[dd];W[pp])", {}},
+        {"no game at all", "(;FF[4]SZ[5];B[a1])", {}},
+        {"a 1 MB comment", "(;FF[4]GM[11]SZ[5]C[" + big + "];B[a1])", {}},
+        {"a 5 KB name", "(;FF[4]GM[11]SZ[5]PB[" + std::string(5000, 'k') + "];B[a1])", {}},
+        {"a NUL byte", std::string("(;FF[4]GM[11]SZ[5];B[a1]\0;W[b2])", 31), {}},
+        {"a move on an occupied cell", "(;FF[4]GM[11]SZ[5];B[c3];W[c3])", {}},
+        {"a move off the board", "(;FF[4]GM[11]SZ[5];B[f1])", {}},
+        {"two moves of one side", "(;FF[4]GM[11]SZ[5];B[a1];B[b2])", {}},
+        {"a variation", "(;FF[4]GM[11]SZ[5](;B[a1])(;B[b2]))", {}},
+        {"stones set up", "(;FF[4]GM[11]SZ[5]AB[a1])", {}},
+        {"cut off", "(;FF[4]GM[11]SZ[5];B[a1]", {}},
+        {"a number beyond 32 bits", "(;FF[4]GM[11]SZ[4294967301];B[a1])", {}},
+        {"a game already won", "(;FF[4]GM[11]SZ[3];B[b1];W[a1];B[b2];W[a2];B[b3])", {}},
+        {"empty", "", {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string path = record_file("continue_hostile.sgf", r.bytes);
+        const std::string record = testing::TempDir() + "continue_hostile_out.sgf";
+        std::remove(record.c_str());
+        std::vector<std::string> args = {"--continue=" + path, "--record=" + record};
+        args.insert(args.end(), r.more_args.begin(), r.more_args.end());
+        const program_run run = run_program(program, args, "1a\n", 60, true);
+        EXPECT_EQ(run.exit_status, 2);
+        EXPECT_EQ(run.output, "") << "nothing played";
+        EXPECT_EQ(run.errors.compare(0, not_read_lead.size(), not_read_lead), 0) << escaped_bytes(run.errors);
+        EXPECT_NE(run.errors.find(path), std::string::npos) << "the file named";
+        std::FILE *made = std::fopen(record.c_str(), "rb");
+        EXPECT_EQ(made, nullptr) << "no record written";
+        if (made != nullptr)
+            std::fclose(made);
+        std::FILE *temporary = std::fopen((record + ".tmp").c_str(), "rb");
+        EXPECT_EQ(temporary, nullptr) << "nor its temporary file";
+        if (temporary != nullptr)
+            std::fclose(temporary);
+        std::remove(path.c_str());
+    }
+}
+
+TEST(ContinuedGame, AMissingFileAndTheProtocolAreRefused) {
+    const program_run missing =
+        run_program(program, {"--continue=" + testing::TempDir() + "no_such_record.sgf"}, "", 60, true);
+    EXPECT_EQ(missing.exit_status, 2);
+    EXPECT_EQ(missing.output, "");
+    EXPECT_EQ(missing.errors.compare(0, not_read_lead.size(), not_read_lead), 0);
+    const std::string path = record_file("continue_htp.sgf", "(;FF[4]GM[11]SZ[5];B[a1])");
+    const program_run htp = run_program(program, {"--htp", "--continue=" + path}, "name\n", 60, true);
+    EXPECT_EQ(htp.exit_status, 2);
+    EXPECT_EQ(htp.output, "");
+    EXPECT_NE(htp.errors.find("--continue"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+TEST(ContinuedGame, TakeBackReachesIntoTheRecordedMoves) {
+    const std::string path = record_file("continue_take_back.sgf", "(;FF[4]GM[11]SZ[5]PL[W];W[e1];B[d1])");
+    const program_run run = play({"--continue=" + path, "--assist"}, "undo\nundo\n-1a\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(count_of(run.output, taken_back(2)), 1);
+    EXPECT_EQ(count_of(run.output, nothing_to_take_back), 1);
+    const auto seen = pictures(run.output, 5);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(shown(seen[1]), "...../...../...../...../...../");
+}
+
+TEST(ContinuedGame, TheRecordNamesTheComputerUnlessTheOptionDoes) {
+    const std::string path = record_file("continue_players.sgf", "(;FF[4]GM[11]SZ[4]PB[random]PW[human];B[b2])");
+    // "先手：☆（random）vs 後手：○（human）\n"
+    const std::string random_first =
+        "\x90\xe6\x8e\xe8\x81\x46\x81\x99\x81\x69random\x81\x6avs \x8c\xe3\x8e\xe8\x81\x46\x81\x9b\x81\x69human\x81\x6a\n";
+    const program_run named = play({"--continue=" + path}, "-1a\n");
+    EXPECT_EQ(named.output.compare(0, random_first.size(), random_first), 0) << escaped_bytes(named.output);
+    const program_run chosen = play({"--continue=" + path, "--opponent=kestrel"}, "-1a\n");
+    EXPECT_EQ(chosen.output.compare(0, seating_text(1).size(), seating_text(1)), 0) << escaped_bytes(chosen.output);
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ TEST(Options, ResultAndFirstArgument) {
         {{"--opponent=Kestrel"}, OPTIONS_BAD_VALUE, 2},
         {{"--opponent="}, OPTIONS_BAD_VALUE, 2},
         {{"--record="}, OPTIONS_BAD_VALUE, 2},
+        {{"--continue="}, OPTIONS_BAD_VALUE, 2},
+        {{"--continue"}, OPTIONS_UNKNOWN, 2},
         {{"--color=sometimes"}, OPTIONS_BAD_VALUE, 2},
         {{"--level=0"}, OPTIONS_BAD_VALUE, 2},
         {{"--threads=0"}, OPTIONS_BAD_VALUE, 2},
@@ -213,6 +215,15 @@ TEST(Options, TheCompanionsAndTheirHint) {
     EXPECT_EQ(falcon_config.think_ms, 0);
     falcon_config = saved_falcon;
     session_start = saved_session;
+    // --continue keeps its file; a given --opponent is known as given, so
+    // that it wins over the player a continued record names.
+    EXPECT_EQ(option_continue, nullptr);
+    EXPECT_EQ(option_opponent_given, 0);
+    ASSERT_EQ(parse({"--continue=old.sgf", "--opponent=kestrel"}).result, OPTIONS_PLAY);
+    EXPECT_STREQ(option_continue, "old.sgf");
+    EXPECT_EQ(option_opponent_given, 1);
+    ASSERT_EQ(parse({"--continue=old.sgf"}).result, OPTIONS_PLAY);
+    EXPECT_EQ(option_opponent_given, 0);
     ASSERT_EQ(parse({"--assists"}).result, OPTIONS_UNKNOWN);
     ASSERT_EQ(parse({"--assist=1"}).result, OPTIONS_UNKNOWN);
     reset_options();
