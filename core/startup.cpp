@@ -256,7 +256,7 @@ int start_game(int argc, char **argv) {
                 glyph_for(seat_sides[second]), seat_names[second]);
     if (option_continue != nullptr)
         out_format(continued_line, continued_moves());
-    int status = play_game(to_move);
+    int status = option_continue != nullptr ? continue_game(to_move) : play_game(first);
     if (option_record != nullptr && !finish_record(seat_names[1], seat_names[0], seat_sides[first])) {
         report_record(record_not_written);
         status = 2;

@@ -93,6 +93,9 @@ bool take_back_asked() {
     return is_take_back_word(line) != 0;
 }
 
+// Plays the game from seat on; continued: from the moves in the course.
+int run_game(int seat, int continued);
+
 // The computer's move just made, in the cells the user types, with its number.
 void say_computer_move(int seat) {
     const course_move &move = course_moves[course_length - 1];
@@ -118,16 +121,21 @@ int end_message_width() {
     return widest;
 }
 
-int play_game(int first_seat) {
-    int seat = first_seat;
+int play_game(int first_seat) { return run_game(first_seat, 0); }
+
+int continue_game(int seat) { return run_game(seat, 1); }
+
+namespace {
+
+int run_game(int seat, int continued) {
     // A game continued from its record starts with its moves in the course
     // and its last stone highlighted; a new game with none.
-    int previous_col = course_length > 0 ? last_col : 0;
-    int previous_row = course_length > 0 ? last_row : 0;
-    int placements = course_length;
+    int previous_col = continued && course_length > 0 ? last_col : 0;
+    int previous_row = continued && course_length > 0 ? last_row : 0;
+    int placements = continued ? course_length : 0;
     // The players have not seen the moves before this: taken back to any of
     // them, they start as they are now.
-    if (seat_assist)
+    if (seat_assist && continued)
         for (int length = 0; length < course_length; length++)
             keep_memories(length);
     for (;;) {
@@ -205,3 +213,5 @@ int play_game(int first_seat) {
         seat = other;
     }
 }
+
+}  // namespace

@@ -21,9 +21,13 @@ extern const computer_player *seat_players[SEATS];
 
 // Plays the game on the board that the start-up set up, beginning with
 // first_seat, and ends it with the final picture and a win or forfeit
-// message. Returns 1 after every game. A game continued from its record
-// goes on from the moves in the course, its last stone the one laid last.
+// message. Returns 1 after every game.
 int play_game(int first_seat);
+
+// The same for a game continued from its record: from the moves in the
+// course of moves, laid on the board with the last one highlighted, with
+// seat to move.
+int continue_game(int seat);
 
 // Display columns of the widest message that ends a game between the seats
 // as named now: a forfeit, with either seat giving up.
