@@ -446,6 +446,24 @@ TEST(ContinuedGame, HexGuisRecordWithTheComputerToMove) {
     std::remove(path.c_str());
 }
 
+TEST(ContinuedGame, ARecordHexGuiSavedIsRecordedAgainWithItsMoves) {
+    // The file HexGui 0.10 saved after six moves on 11 x 11 (its own line
+    // break in the middle); black, the computer's side here, is to move.
+    const std::string path = record_file("continue_hexgui_saved.sgf",
+                                         "(;AP[HexGui:0.10.GIT]FF[4]GM[11]SZ[11];B[d6];W[k1];B[j1];W[b3];B[j2];\n"
+                                         "W[k2])\n");
+    const std::string again = testing::TempDir() + "continue_hexgui_again.sgf";
+    std::remove(again.c_str());
+    const program_run run = play({"--continue=" + path, "--record=" + again}, "");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.output.find(continued_text(6)), std::string::npos);
+    const std::string six = "\n;B[d6]\n;W[k1]\n;B[j1]\n;W[b3]\n;B[j2]\n;W[k2]\n;B[";
+    const std::string recorded = read_file_bytes(again);
+    EXPECT_EQ(moves_of(recorded).compare(0, six.size(), six), 0) << recorded;
+    std::remove(path.c_str());
+    std::remove(again.c_str());
+}
+
 TEST(ContinuedGame, HostileRecordsAreRefusedBeforeAnythingIsPlayed) {
     const std::string big(1 << 20, 'x');
     struct row {
