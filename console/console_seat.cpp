@@ -9,6 +9,12 @@
 #include "core/game_course.h"
 #include "console/line_input.h"
 #include "core/swap_rule.h"
+#include "falcon/settings.h"
+#include "players/falcon.h"
+
+int seat_assist = 0;                            // the companions' words at the prompt
+int hint_level = MAX_LEVEL;                     // the hint's search: falcon's top level
+int hint_think_ms = FALCON_DEFAULT_THINK_MS;    // for one second
 
 namespace {
 
@@ -27,20 +33,42 @@ const char swap_hint[] =
     "\x93\xfc\x82\xea\x91\xd6\x82\xa6\x82\xc4\x8e\xa9\x95\xaa\x82\xcc\x90\xce\x82\xc9\x82\xc5\x82\xab"
     "\x82\xdc\x82\xb7\x81\x6a\n";
 
-// Whether a line is the word that swaps: "swap" in any case, then the line
-// end.
-bool is_swap_word(const char *line) {
-    static const char word[] = "swap";
-    for (int i = 0; i < 4; i++) {
+// "戻せる手がありません。\n"
+const char nothing_to_take_back[] =
+    "\x96\xdf\x82\xb9\x82\xe9\x8e\xe8\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
+// "ヒント：falcon なら %d%c に打ちます。\n"
+const char hint_line[] =
+    "\x83\x71\x83\x93\x83\x67\x81\x46" "falcon \x82\xc8\x82\xe7 %d%c \x82\xc9\x91\xc5\x82\xbf\x82\xdc\x82\xb7\x81\x42\n";
+// "ヒント：打てる手がありません。\n"
+const char no_hint_line[] =
+    "\x83\x71\x83\x93\x83\x67\x81\x46\x91\xc5\x82\xc4\x82\xe9\x8e\xe8\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9"
+    "\x82\xf1\x81\x42\n";
+// "待った（undo）で手を戻す、ヒント（hint）で次の一手の案\n"
+const char assist_words[] =
+    "\x91\xd2\x82\xc1\x82\xbd\x81\x69undo\x81\x6a\x82\xc5\x8e\xe8\x82\xf0\x96\xdf\x82\xb7\x81\x41"
+    "\x83\x71\x83\x93\x83\x67\x81\x69hint\x81\x6a\x82\xc5\x8e\x9f\x82\xcc\x88\xea\x8e\xe8\x82\xcc\x88\xc4\n";
+// "待った"
+const char take_back_japanese[] = "\x91\xd2\x82\xc1\x82\xbd";
+// "ヒント"
+const char hint_japanese[] = "\x83\x71\x83\x93\x83\x67";
+
+// Whether a line is an ASCII word in any case, then the line end.
+bool is_ascii_word(const char *line, const char *word) {
+    int i = 0;
+    for (; word[i] != '\0'; i++) {
         const char ch = line[i];
         if (ch != word[i] && ch != word[i] - 'a' + 'A')
             return false;
     }
-    const char *rest = line + 4;
+    const char *rest = line + i;
     while (*rest == '\r' || *rest == '\n')
         rest++;
     return *rest == '\0';
 }
+
+// Whether a line is the word that swaps: "swap" in any case, then the line
+// end.
+bool is_swap_word(const char *line) { return is_ascii_word(line, "swap"); }
 
 // The row a letter names, or 0 for a byte that is no ASCII letter. The byte
 // is taken as a signed character, so every non-ASCII byte is no letter.
@@ -76,6 +104,32 @@ int parse_move(const char *line, int *col, int *row) {
     return 1;
 }
 
+int is_take_back_word(const char *line) {
+    return is_ascii_word(line, "undo") || typed_text_is(line, take_back_japanese);
+}
+
+int is_hint_word(const char *line) { return is_ascii_word(line, "hint") || typed_text_is(line, hint_japanese); }
+
+int hint_cell(int side, int *col, int *row) {
+    // falcon at the hint's own level and time, its settings put back after.
+    const falcon_settings kept = falcon_config;
+    falcon_config.level = hint_level;
+    falcon_config.think_ms = hint_think_ms;
+    falcon_config.time_ms_override = 0;
+    falcon_config.playouts_override = 0;
+    const search_result found = falcon_analyse(side, 0, falcon_config.thinking);
+    if (falcon_config.thinking_end != nullptr)
+        falcon_config.thinking_end();
+    falcon_config = kept;
+    if (found.cell < 0)
+        return 0;
+    static fast_board position;
+    fast_copy_game(&position);
+    *col = fast_col(&position, found.cell);
+    *row = fast_row(&position, found.cell);
+    return 1;
+}
+
 int read_move(int *col, int *row) {
     char line[LINE_BUFFER];
     if (!read_line(line, sizeof line))
@@ -91,6 +145,10 @@ int move_line_width(int size) {
 }
 
 int human_move(int side, int /*last_col*/, int /*last_row*/) {
+    // What the companions say, shown between the next picture and the prompt.
+    const char *notice = nullptr;
+    int hint_col = 0;
+    int hint_row = 0;
     for (;;) {
         render_board(board_size);
         // Only where the swap rule is on and this is the second player's
@@ -98,6 +156,11 @@ int human_move(int side, int /*last_col*/, int /*last_row*/) {
         const int may_swap = swap_available(side);
         if (may_swap)
             out_text(swap_hint);
+        if (notice == hint_line)
+            out_format(hint_line, hint_col, 'a' + hint_row - 1);
+        else if (notice != nullptr)
+            out_text(notice);
+        notice = nullptr;
         // A move typed before its prompt was echoed before it: the prompt's
         // line is ended here, or the next picture would begin on it.
         const int typed_ahead = typed_line_waiting();
@@ -124,6 +187,23 @@ int human_move(int side, int /*last_col*/, int /*last_row*/) {
             else
                 course_input_ended = 1;
             return 0;
+        }
+        if (got == MOVE_UNREADABLE && seat_assist) {
+            if (is_take_back_word(line)) {
+                if (take_back_length(side) >= 0)
+                    return MOVE_TAKE_BACK;
+                notice = nothing_to_take_back;
+            } else if (is_hint_word(line)) {
+                if (hint_cell(side, &hint_col, &hint_row)) {
+                    notice = hint_line;
+                    picture_hint_col = hint_col;
+                    picture_hint_row = hint_row;
+                } else {
+                    notice = no_hint_line;
+                }
+            } else {
+                notice = assist_words;  // after the unreadable line's picture, as always
+            }
         }
         if (got == MOVE_UNREADABLE)
             continue;

@@ -23,9 +23,30 @@ int read_move(int *col, int *row);
 // the row's letter), as a terminal shows it.
 int move_line_width(int size);
 
+// The companions at the prompt (--assist): the take-back word, the hint
+// word, and the words listed after a line that is not a move. Off: the seat
+// reads only moves (and swap).
+extern int seat_assist;
+// The hint's search: falcon at this level (1..MAX_LEVEL) and time limit in
+// milliseconds, whatever the opponent's level (--hint-level, --hint-think).
+extern int hint_level;
+extern int hint_think_ms;
+
+// Whether a line is the take-back word: 待った as typed, or "undo" in any
+// case, then the line end.
+int is_take_back_word(const char *line);
+// Whether a line is the hint word: ヒント as typed, or "hint" in any case.
+int is_hint_word(const char *line);
+
+// The cell falcon would play for side on the game's board, searched with
+// hint_level and hint_think_ms (the thinking line shown meanwhile, where
+// there is one): 1 with its column and row, 0 when no cell is empty.
+int hint_cell(int side, int *col, int *row);
+
 // The console seat's move function: draws the board and prompts until the
 // user places a stone (1) or gives up with a negative column, or the input
-// ends (0).
+// ends (0). With seat_assist, MOVE_TAKE_BACK (core/game_course.h) when the
+// user takes back a move that there is.
 int human_move(int side, int last_col, int last_row);
 
 #endif

@@ -6,7 +6,12 @@
 #include "console/terminal.h"
 #include "core/board.h"
 
+int picture_hint_col = 0;  // the hint shown in the next picture
+int picture_hint_row = 0;
+
 namespace {
+
+const char hint_glyph[] = "\x81\x96";  // ＊
 
 const char top_labels_lead[] = "\x81\x40\x81\x40 ";  // two full-width spaces and a blank
 const char top_edge_lead[] = "\x81\x40\x81\x40";     // two full-width spaces
@@ -46,8 +51,10 @@ void render_board(int size) {
         put_blanks(size - r);
         out_text(row_glyph(r));
         out_text(glyph_for(1));
-        for (int c = 1; c <= size; c++)
-            out_text(glyph_for(board[r][c]));
+        for (int c = 1; c <= size; c++) {
+            const bool hint = r == picture_hint_row && c == picture_hint_col && board[r][c] == EMPTY;
+            out_text(hint ? hint_glyph : glyph_for(board[r][c]));
+        }
         out_text(glyph_for(1));
         out_text(row_glyph(r));
         out_char('\n');
@@ -58,6 +65,8 @@ void render_board(int size) {
 
     out_text(bottom_labels_lead);
     put_labels(size);
+    picture_hint_col = 0;
+    picture_hint_row = 0;
 }
 
 int picture_width(int size) { return size - 1 + 2 * (size + 4); }

@@ -7,6 +7,12 @@
 // column labels, row letters and fixed edge glyphs: size + 4 lines.
 void render_board(int size);
 
+// A cell the next picture shows as "＊", the hint of the console seat: (0, 0)
+// for none. render_board draws it there once, when the cell is empty, and
+// forgets it.
+extern int picture_hint_col;
+extern int picture_hint_row;
+
 // Display columns of the picture's widest line, the first row line: its
 // size - 1 leading blanks, then size + 4 glyphs of two columns each.
 int picture_width(int size);

@@ -78,6 +78,12 @@ char *in_line(char *buffer, int size);
 // itself. Always 0 for a pipe or a file, on either stream.
 int typed_line_waiting();
 
+// Whether line, its line end (CR, LF) aside, is text (Shift_JIS) as the
+// user typed it: the text's own bytes, or, where the output is converted
+// for a terminal, the bytes of the terminal's character set (a UTF-8
+// terminal sends a Japanese word in UTF-8).
+int typed_text_is(const char *line, const char *text);
+
 // Throws away what was read from the terminal ahead of the game, and what is
 // left of a line read from a terminal, as before the start-up.
 void forget_typed_ahead();

@@ -271,3 +271,19 @@ void forget_typed_ahead() {
     line_start = 0;
     line_end = 0;
 }
+
+int typed_text_is(const char *line, const char *text) {
+    std::size_t length = std::strlen(line);
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+        length--;
+    const std::size_t text_length = std::strlen(text);
+    if (length == text_length && std::memcmp(line, text, length) == 0)
+        return 1;
+    if (!output_encodes)
+        return 0;
+    char encoded[64];
+    const int encoded_length =
+        platform_encode(text, static_cast<int>(text_length), encoded, static_cast<int>(sizeof encoded));
+    return encoded_length > 0 && length == static_cast<std::size_t>(encoded_length) &&
+           std::memcmp(line, encoded, length) == 0;
+}

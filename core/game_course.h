@@ -39,4 +39,20 @@ void add_course_move(int side, int col, int row);
 // Appends a swap of side, whose stone is now on (col, row).
 void add_course_swap(int side, int col, int row);
 
+// What a move function returns when the console user asked to take moves
+// back (the take-back word, --assist) instead of moving: the turn loop then
+// takes the course back to the user's last move.
+constexpr int MOVE_TAKE_BACK = -1;
+
+// The length the course goes back to when side takes back its last move
+// and every move after it: the index of side's last move (a stone or a
+// swap); -1 when side has made none.
+int take_back_length(int side);
+
+// Cuts the course to its first length moves and sets the board's playing
+// cells to match them: each stone plain, the last one marked, a swap's
+// first stone gone; last_col and last_row name the last move's stone (0 and
+// 0 for none). The ending is forgotten: the game is being played again.
+void take_back_course(int length);
+
 #endif

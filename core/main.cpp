@@ -13,11 +13,11 @@ int main(int argc, char **argv) {
     std::setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     // The engine protocol speaks ASCII to a program: no terminal set-up
-    // (but --htp with --record or --review is refused in the user's
-    // terminal's terms).
+    // (but --htp with --record, --review or --continue is refused in the
+    // user's terminal's terms).
     int first_argument = 1;
     if (parse_options(argc, argv, &first_argument) == OPTIONS_PLAY && option_htp && option_record == nullptr &&
-        option_review == nullptr)
+        option_review == nullptr && option_continue == nullptr)
         protocol_streams_start();
     else
         terminal_start(option_color);

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <cstdint>
 
+#include "console/console_seat.h"
 #include "console/thinking_line.h"
 #include "core/swap_rule.h"
 #include "players/roster.h"
@@ -13,6 +14,8 @@ int option_htp = 0;                       // speak the engine protocol
 const char *option_record = nullptr;      // where to write the game's record
 const char *option_review = nullptr;      // the record to review
 const char *option_opponent = "kestrel";  // the computer player's name
+int option_opponent_given = 0;            // whether --opponent was given
+const char *option_continue = nullptr;    // the record of the game to continue
 int option_level = 0;                     // the player's level; 0 its default
 int option_think_ms = 0;                  // time limit of a move; 0 the default
 int option_seed_given = 0;                // whether --seed was given
@@ -23,6 +26,9 @@ int option_swap = 0;                      // the swap rule
 int option_live_display = 0;              // the search shown while it runs
 int option_network = 0;                   // falcon's clock searches led by its network
 long option_network_visits = 0;           // the network search's visits a move; 0 the clock
+int option_assist = 0;                    // the console seat's companions
+int option_hint_level = MAX_LEVEL;        // the hint's level
+int option_hint_think_ms = FALCON_DEFAULT_THINK_MS;  // the hint's time limit
 const char *option_error = nullptr;       // the argument refused
 
 namespace {
@@ -73,6 +79,18 @@ int read_option(const char *argument) {
         option_live_display = 1;
         return OPTIONS_PLAY;
     }
+    if (std::strcmp(argument, "--assist") == 0) {
+        option_assist = 1;
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--hint-level")) != nullptr) {
+        if (!parse_count(value, 1, MAX_LEVEL, &number))
+            return OPTIONS_BAD_VALUE;
+        option_hint_level = static_cast<int>(number);
+        return OPTIONS_PLAY;
+    }
+    if ((value = value_of(argument, "--hint-think")) != nullptr)
+        return parse_think_time(value, &option_hint_think_ms) ? OPTIONS_PLAY : OPTIONS_BAD_VALUE;
     if (std::strcmp(argument, "--network") == 0) {
         option_network = 1;
         return OPTIONS_PLAY;
@@ -96,10 +114,17 @@ int read_option(const char *argument) {
         option_review = value;
         return OPTIONS_PLAY;
     }
+    if ((value = value_of(argument, "--continue")) != nullptr) {
+        if (*value == '\0')
+            return OPTIONS_BAD_VALUE;
+        option_continue = value;
+        return OPTIONS_PLAY;
+    }
     if ((value = value_of(argument, "--opponent")) != nullptr) {
         if (find_computer_player(value) == nullptr)
             return OPTIONS_BAD_VALUE;
         option_opponent = find_computer_player(value)->name;
+        option_opponent_given = 1;
         return OPTIONS_PLAY;
     }
     if ((value = value_of(argument, "--level")) != nullptr) {
@@ -160,6 +185,8 @@ void reset_options() {
     option_record = nullptr;
     option_review = nullptr;
     option_opponent = "kestrel";
+    option_opponent_given = 0;
+    option_continue = nullptr;
     option_level = 0;
     option_think_ms = 0;
     option_seed_given = 0;
@@ -170,6 +197,9 @@ void reset_options() {
     option_live_display = 0;
     option_network = 0;
     option_network_visits = 0;
+    option_assist = 0;
+    option_hint_level = MAX_LEVEL;
+    option_hint_think_ms = FALCON_DEFAULT_THINK_MS;
     option_error = nullptr;
 }
 
@@ -205,6 +235,9 @@ void apply_options() {
     players_seed_given = option_seed_given;
     players_seed = option_seed;
     swap_rule = option_swap;
+    seat_assist = option_assist;
+    hint_level = option_hint_level;
+    hint_think_ms = option_hint_think_ms;
     session_start.opponent = option_opponent;
     session_start.swap = option_swap;
     session_start.live_display = option_live_display;

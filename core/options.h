@@ -23,6 +23,8 @@ extern int option_htp;               // --htp: speak the engine protocol instead
 extern const char *option_record;    // --record=FILE; nullptr when not given
 extern const char *option_review;    // --review=FILE: review that record instead of playing; nullptr when not given
 extern const char *option_opponent;  // --opponent=NAME; "kestrel" when not given
+extern int option_opponent_given;    // 1 when --opponent=NAME was given
+extern const char *option_continue;  // --continue=FILE: the record whose game goes on; nullptr when not given
 extern int option_level;             // --level=N, 1..MAX_LEVEL; 0 for the player's default
 extern int option_think_ms;          // --think=SECONDS in milliseconds; 0 for the default
 extern int option_seed_given;        // 1 when --seed=N was given
@@ -33,6 +35,9 @@ extern int option_swap;              // --swap: the second player's first move m
 extern int option_live_display;      // --live-display: the search shown to a controller
 extern int option_network;           // --network: falcon's searches on the clock led by its network
 extern long option_network_visits;   // --network-visits=N: the network search at N visits a move; 0 for none
+extern int option_assist;            // --assist: take back, a hint and the computer's moves in words
+extern int option_hint_level;        // --hint-level=N, 1..MAX_LEVEL; MAX_LEVEL when not given
+extern int option_hint_think_ms;     // --hint-think=SECONDS in milliseconds; 1000 when not given
 extern const char *option_error;     // the argument that parse_options refused
 
 // Puts every option back to its default.
@@ -46,7 +51,8 @@ int parse_options(int argc, char **argv, int *first_argument);
 
 // Hands the options to the layers that take them: falcon's level, think
 // time and threads (falcon_config), the run's seed (players/roster.h), the
-// swap rule, and how an engine protocol session starts. The colour goes to
+// swap rule, the console seat's companions and how an engine protocol
+// session starts. The colour goes to
 // terminal_start, the record and the opponent to the start-up.
 void apply_options();
 

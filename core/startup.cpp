@@ -8,6 +8,7 @@
 #include "console/picture.h"
 #include "console/terminal.h"
 #include "core/board.h"
+#include "core/continued_game.h"
 #include "console/line_input.h"
 #include "core/options.h"
 #include "core/review.h"
@@ -63,6 +64,8 @@ const char usage[] =
     "  --record=\x83\x74\x83\x40\x83\x43\x83\x8b  \x91\xce\x8b\xc7\x82\xf0 SGF \x82\xcc\x8a\xfb\x95\x88\x82\xc6\x82\xb5\x82\xc4\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x8f\x91\x82\xad\n"
     // "  --review=ファイル  SGF の棋譜を falcon が一手ずつ検討し、形勢を変えた手を示す"
     "  --review=\x83\x74\x83\x40\x83\x43\x83\x8b  SGF \x82\xcc\x8a\xfb\x95\x88\x82\xf0 falcon \x82\xaa\x88\xea\x8e\xe8\x82\xb8\x82\xc2\x8c\x9f\x93\xa2\x82\xb5\x81\x41\x8c\x60\x90\xa8\x82\xf0\x95\xcf\x82\xa6\x82\xbd\x8e\xe8\x82\xf0\x8e\xa6\x82\xb7\n"
+    // "  --continue=ファイル  SGF の棋譜を読み、その最後の局面から対局を続ける"
+    "  --continue=\x83\x74\x83\x40\x83\x43\x83\x8b  SGF \x82\xcc\x8a\xfb\x95\x88\x82\xf0\x93\xc7\x82\xdd\x81\x41\x82\xbb\x82\xcc\x8d\xc5\x8c\xe3\x82\xcc\x8b\xc7\x96\xca\x82\xa9\x82\xe7\x91\xce\x8b\xc7\x82\xf0\x91\xb1\x82\xaf\x82\xe9\n"
     // "  --swap          入れ替えの決まり：後手の最初の手で swap と打てば先手の石をもらえる"
     "  --swap          \x93\xfc\x82\xea\x91\xd6\x82\xa6\x82\xcc\x8c\x88\x82\xdc\x82\xe8\x81\x46\x8c\xe3\x8e\xe8\x82\xcc\x8d\xc5\x8f\x89\x82\xcc\x8e\xe8\x82\xc5 swap \x82\xc6\x91\xc5\x82\xc4\x82\xce\x90\xe6\x8e\xe8\x82\xcc\x90\xce\x82\xf0\x82\xe0\x82\xe7\x82\xa6\x82\xe9\n"
     // "  --live-display  --htp で、考えている間の読みを盤のプログラムに見せる"
@@ -71,6 +74,12 @@ const char usage[] =
     "  --network       \x83\x8c\x83\x78\x83\x8b 6 \x82\xcc falcon \x82\xaa\x83\x6c\x83\x62\x83\x67\x83\x8f\x81\x5b\x83\x4e\x82\xc9\x93\xb1\x82\xa9\x82\xea\x82\xbd\x92\x54\x8d\xf5\x82\xc5\x8e\x77\x82\xb7\x81\x69\x88\xea\x83\x58\x83\x8c\x83\x62\x83\x68\x81\x6a\n"
     // "  --network-visits=N  --network の探索を一手 N 回の訪問にする（時間でなく、同じ手になる）"
     "  --network-visits=N  --network \x82\xcc\x92\x54\x8d\xf5\x82\xf0\x88\xea\x8e\xe8 N \x89\xf1\x82\xcc\x96\x4b\x96\xe2\x82\xc9\x82\xb7\x82\xe9\x81\x69\x8e\x9e\x8a\xd4\x82\xc5\x82\xc8\x82\xad\x81\x41\x93\xaf\x82\xb6\x8e\xe8\x82\xc9\x82\xc8\x82\xe9\x81\x6a\n"
+    // "  --assist        手を戻す 待った（undo）、ヒント（hint）、コンピュータの手を文字で"
+    "  --assist        \x8e\xe8\x82\xf0\x96\xdf\x82\xb7 \x91\xd2\x82\xc1\x82\xbd\x81\x69undo\x81\x6a\x81\x41\x83\x71\x83\x93\x83\x67\x81\x69hint\x81\x6a\x81\x41\x83\x52\x83\x93\x83\x73\x83\x85\x81\x5b\x83\x5e\x82\xcc\x8e\xe8\x82\xf0\x95\xb6\x8e\x9a\x82\xc5\n"
+    // "  --hint-level=N  ヒントの falcon の強さ、1～6（既定 6）"
+    "  --hint-level=N  \x83\x71\x83\x93\x83\x67\x82\xcc falcon \x82\xcc\x8b\xad\x82\xb3\x81\x41" "1\x81\x60" "6\x81\x69\x8a\xf9\x92\xe8 6\x81\x6a\n"
+    // "  --hint-think=秒 ヒントに使う時間の上限（既定 1 秒）"
+    "  --hint-think=\x95\x62 \x83\x71\x83\x93\x83\x67\x82\xc9\x8e\x67\x82\xa4\x8e\x9e\x8a\xd4\x82\xcc\x8f\xe3\x8c\xc0\x81\x69\x8a\xf9\x92\xe8 1 \x95\x62\x81\x6a\n"
     // "  --help          この説明を出す"
     "  --help          \x82\xb1\x82\xcc\x90\xe0\x96\xbe\x82\xf0\x8f\x6f\x82\xb7\n"
     // "  --version       版を出す"
@@ -121,6 +130,12 @@ const char record_with_htp[] =
 // "hexgame: --review は --htp、--record と一緒には使えません\n"
 const char review_with_game[] =
     "hexgame: --review \x82\xcd --htp\x81\x41--record \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n";
+// "hexgame: --continue は --htp と一緒には使えません\n"
+const char continue_with_htp[] =
+    "hexgame: --continue \x82\xcd --htp \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n";
+// "棋譜の %d 手から続けます。\n"
+const char continued_line[] =
+    "\x8a\xfb\x95\x88\x82\xcc %d \x8e\xe8\x82\xa9\x82\xe7\x91\xb1\x82\xaf\x82\xdc\x82\xb7\x81\x42\n";
 // The narrow-terminal notice, with the terminal's columns and the widest line's.
 const char narrow_terminal[] =
     // "端末の幅は %d 桁ですが、この盤には %d 桁が必要です。"
@@ -244,10 +259,15 @@ int play_or_answer(int argc, char **argv) {
         out_notice(review_with_game);
         return 2;
     }
+    if (option_htp && option_continue != nullptr) {
+        out_notice(continue_with_htp);
+        return 2;
+    }
     apply_options();
     // falcon's arena is taken now, when falcon may play (the protocol's
-    // analysis uses it whoever answers genmove), or never.
-    if ((option_htp || std::strcmp(option_opponent, "falcon") == 0) && !search_arena_ready()) {
+    // analysis uses it whoever answers genmove; --assist's hints are
+    // falcon's), or never.
+    if ((option_htp || option_assist || std::strcmp(option_opponent, "falcon") == 0) && !search_arena_ready()) {
         out_notice(no_search_memory);
         return 2;
     }
@@ -256,6 +276,19 @@ int play_or_answer(int argc, char **argv) {
                              option_network_visits > 0 ? option_network_visits : REVIEW_VISITS);
     if (option_htp)
         return run_engine();
+    const char *size_argument = first_argument < argc ? argv[first_argument] : nullptr;
+    const char *seat_argument = first_argument + 1 < argc ? argv[first_argument + 1] : nullptr;
+    // The record of a game to continue is read whole before anything else;
+    // one that cannot be continued is refused, nothing played or written.
+    if (option_continue != nullptr && !read_continued_game(option_continue, size_argument))
+        return 2;
+    // A continued game's falcon, named by its record, takes its arena now
+    // too, before anything is written.
+    if (option_continue != nullptr && !option_opponent_given && continued_opponent() != nullptr &&
+        std::strcmp(continued_opponent()->name, "falcon") == 0 && !search_arena_ready()) {
+        out_notice(no_search_memory);
+        return 2;
+    }
     // The record's file is made before anything is played, or not at all;
     // a name that is no regular file is refused, never replaced.
     if (option_record != nullptr) {
@@ -265,26 +298,37 @@ int play_or_answer(int argc, char **argv) {
             return 2;
         }
     }
-    // The computer seat: the lane walk unless another player was asked for.
+    // The computer seat: the lane walk unless another player was asked for,
+    // or the continued record names one of ours for the stars.
     const computer_player *opponent = find_computer_player(option_opponent);
+    if (option_continue != nullptr && !option_opponent_given && continued_opponent() != nullptr)
+        opponent = continued_opponent();
     seat_names[1] = opponent->name;
     seat_moves[1] = opponent->move;
     seat_players[1] = opponent;
-    const char *size_argument = first_argument < argc ? argv[first_argument] : nullptr;
-    const char *seat_argument = first_argument + 1 < argc ? argv[first_argument + 1] : nullptr;
-    if (!settle_size(size_argument)) {
-        drop_record();  // no game, no record
-        return 1;
+    int first = 0;
+    int to_move = 0;
+    if (option_continue != nullptr) {
+        // The record says the size, who moved first and who moves now.
+        to_move = lay_continued_game(&first);
+    } else {
+        if (!settle_size(size_argument)) {
+            drop_record();  // no game, no record
+            return 1;
+        }
+        setup_board(board_size, board);
+        first = choose_first_seat(seat_argument);
+        to_move = first;
     }
-    setup_board(board_size, board);
     warn_if_narrow(terminal_columns(), widest_game_line(board_size));
-    int first = choose_first_seat(seat_argument);
     int second = 1 - first;
     if (option_record != nullptr)
         watch_record(seat_names[1], seat_names[0], seat_sides[first]);
     out_format(seating_line, glyph_for(seat_sides[first]), seat_names[first],
                 glyph_for(seat_sides[second]), seat_names[second]);
-    int status = play_game(first);
+    if (option_continue != nullptr)
+        out_format(continued_line, continued_moves());
+    int status = option_continue != nullptr ? continue_game(to_move) : play_game(first);
     if (option_record != nullptr && !finish_record(seat_names[1], seat_names[0], seat_sides[first])) {
         report_record(record_not_written);
         status = 2;

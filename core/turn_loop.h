@@ -24,6 +24,11 @@ extern const computer_player *seat_players[SEATS];
 // message. Returns 1 after every game.
 int play_game(int first_seat);
 
+// The same for a game continued from its record: from the moves in the
+// course of moves, laid on the board with the last one highlighted, with
+// seat to move.
+int continue_game(int seat);
+
 // Display columns of the widest message that ends a game between the seats
 // as named now: a forfeit, with either seat giving up.
 int end_message_width();

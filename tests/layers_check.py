@@ -22,7 +22,7 @@ import tempfile
 LAYERS = ["platform", "board", "falcon", "seats", "console", "protocol", "driver"]
 FOLDERS = {"platform": "platform", "falcon": "falcon", "players": "seats",
            "console": "console", "protocol": "protocol"}
-DRIVER_FILES = {"main", "options", "review", "startup", "turn_loop", "game_state"}
+DRIVER_FILES = {"main", "options", "review", "startup", "turn_loop", "game_state", "continued_game"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 

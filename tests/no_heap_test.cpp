@@ -116,6 +116,12 @@ TEST(NoHeap, AWholeGameAllocatesNothing) {
         // unreadable line, a refused cell, a stone, then giving up.
         {"size from the prompt, refusals, then giving up", {"", "1"}, "\nzz\n99a\n5e\n-1a\n", ""},
         {"input ends at the size prompt", {}, "", ""},
+        // The companions: take-backs, the words listed, a hint on one
+        // thread, a take-back after kestrel's win.
+        {"with --assist",
+         {"--assist", "--threads=1", "--hint-think=0.1", "3"},
+         "undo\n1a\nundo\nxyz\nhint\n1a\n1b\n1c\nundo\n-1a\n",
+         ""},
     };
     for (const game &g : games) {
         SCOPED_TRACE(g.name);

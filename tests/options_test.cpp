@@ -79,6 +79,8 @@ TEST(Options, ResultAndFirstArgument) {
         {{"--record="}, OPTIONS_BAD_VALUE, 2},
         {{"--review="}, OPTIONS_BAD_VALUE, 2},
         {{"--review"}, OPTIONS_NEEDS_VALUE, 2},
+        {{"--continue="}, OPTIONS_BAD_VALUE, 2},
+        {{"--continue"}, OPTIONS_NEEDS_VALUE, 2},
         {{"--color=sometimes"}, OPTIONS_BAD_VALUE, 2},
         {{"--level=0"}, OPTIONS_BAD_VALUE, 2},
         {{"--threads=0"}, OPTIONS_BAD_VALUE, 2},
@@ -142,6 +144,16 @@ TEST(Options, NumbersAtAndBeyondTheirBounds) {
         {"--network-visits=1000000001", false},
         {"--network-visits=0", false},
         {"--network-visits=18446744073709551617", false},
+        {"--hint-level=1", true},
+        {"--hint-level=" + max_level, true},
+        {"--hint-level=" + beyond_level, false},
+        {"--hint-level=0", false},
+        {"--hint-level=", false},
+        {"--hint-think=0.001", true},
+        {"--hint-think=3600", true},
+        {"--hint-think=3600.001", false},
+        {"--hint-think=0", false},
+        {"--hint-think=18446744073709551617", false},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.argument);
@@ -197,6 +209,45 @@ TEST(Options, ValuesReachTheirSettings) {
     ASSERT_EQ(parse({"--network"}).result, OPTIONS_PLAY);
     EXPECT_EQ(option_network, 1);
     EXPECT_EQ(option_network_visits, 0);
+}
+
+TEST(Options, TheCompanionsAndTheirHint) {
+    // Without them: no companions, the hint at falcon's top level for a second.
+    ASSERT_EQ(parse({"5"}).result, OPTIONS_PLAY);
+    EXPECT_EQ(option_assist, 0);
+    EXPECT_EQ(option_hint_level, MAX_LEVEL);
+    EXPECT_EQ(option_hint_think_ms, 1000);
+    ASSERT_EQ(parse({"--assist", "--hint-level=2", "--hint-think=0.25", "5"}).result, OPTIONS_PLAY);
+    EXPECT_EQ(option_assist, 1);
+    EXPECT_EQ(option_hint_level, 2);
+    EXPECT_EQ(option_hint_think_ms, 250);
+    // The console seat takes them; falcon's own level and time stay.
+    const falcon_settings saved_falcon = falcon_config;
+    const session_settings saved_session = session_start;
+    apply_options();
+    EXPECT_EQ(seat_assist, 1);
+    EXPECT_EQ(hint_level, 2);
+    EXPECT_EQ(hint_think_ms, 250);
+    EXPECT_EQ(falcon_config.level, 0);
+    EXPECT_EQ(falcon_config.think_ms, 0);
+    falcon_config = saved_falcon;
+    session_start = saved_session;
+    // --continue keeps its file; a given --opponent is known as given, so
+    // that it wins over the player a continued record names.
+    EXPECT_EQ(option_continue, nullptr);
+    EXPECT_EQ(option_opponent_given, 0);
+    ASSERT_EQ(parse({"--continue=old.sgf", "--opponent=kestrel"}).result, OPTIONS_PLAY);
+    EXPECT_STREQ(option_continue, "old.sgf");
+    EXPECT_EQ(option_opponent_given, 1);
+    ASSERT_EQ(parse({"--continue=old.sgf"}).result, OPTIONS_PLAY);
+    EXPECT_EQ(option_opponent_given, 0);
+    ASSERT_EQ(parse({"--assists"}).result, OPTIONS_UNKNOWN);
+    ASSERT_EQ(parse({"--assist=1"}).result, OPTIONS_UNKNOWN);
+    reset_options();
+    apply_options();
+    EXPECT_EQ(seat_assist, 0);
+    falcon_config = saved_falcon;
+    session_start = saved_session;
 }
 
 // The one grammar of seconds, for --think, the protocol's think parameter
