@@ -83,7 +83,9 @@ int principal_variation(int *cells, int size) {
             if (next < 0 || search_arena[child].visits > search_arena[next].visits)
                 next = child;
         }
-        if (next < 0 || search_arena[next].visits == 0)
+        // A move proven winning ends the line even when no playout went
+        // through it (the knowledge proved it); another needs its visits.
+        if (next < 0 || (search_arena[next].visits == 0 && search_arena[next].proof <= 0))
             break;
         cells[count++] = search_arena[next].move;
         index = next;

@@ -23,8 +23,9 @@ struct root_candidate {
 int root_candidates(root_candidate *out);
 
 // The principal variation of the last search: from the root, the most
-// visited child of each node, in the tree whose root has the most visits;
-// at most size cells into cells; returns how many.
+// visited child of each node (a child proven winning for its mover before
+// any other, even without visits), in the tree whose root has the most
+// visits; at most size cells into cells; returns how many.
 int principal_variation(int *cells, int size);
 
 // Whether the side to move of the last search (its result last), the second
