@@ -254,7 +254,7 @@ int do_variation(const command_line &line) {
     if (!analysis_side(line, &side))
         return 0;
     int solved = 0;
-    analyse(side, &solved);
+    const search_result found = analyse(side, &solved);
     static int cells[FAST_CELLS];
     int length = 0;
     if (solved) {
@@ -266,6 +266,10 @@ int do_variation(const command_line &line) {
     }
     if (length == 0)
         length = principal_variation(cells, FAST_CELLS);
+    // A position proven without a move searched (the other side's
+    // connection already holds): the move the search chose, genmove's.
+    if (length == 0 && found.cell >= 0)
+        cells[length++] = found.cell;
     static fast_board shape;
     fast_setup(&shape, board_size);
     for (int i = 0; i < length; i++) {
