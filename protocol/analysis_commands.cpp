@@ -231,8 +231,12 @@ int candidate_labels(const command_line &line, int visits) {
             std::snprintf(label, sizeof label, "%s", move.proof > 0 ? (visits ? "win" : "100") : (visits ? "lost" : "0"));
         else if (visits)
             compact_count(move.visits, label, sizeof label);
-        else
-            std::snprintf(label, sizeof label, "%u", static_cast<unsigned>(100.0 * move.wins / move.visits + 0.5));
+        else {
+            // 100 and 0 are kept for the proven moves: a rate is 1 to 99.
+            unsigned rate = static_cast<unsigned>(100.0 * move.wins / move.visits + 0.5);
+            rate = rate < 1 ? 1 : rate > 99 ? 99 : rate;
+            std::snprintf(label, sizeof label, "%u", rate);
+        }
         reply_labelled(&shape, move.cell, label, &shown);
     }
     return 1;

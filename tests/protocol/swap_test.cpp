@@ -553,6 +553,8 @@ TEST_F(KnowledgeCommands, HintAnswersInHexGuisFormAndHolds) {
 // ("0", "lost") does not; a position falcon proves is never answered empty;
 // in a won position the variation's first move wins.
 TEST_F(KnowledgeCommands, TheAnalysisOfProvenPositionsShowsTheProof) {
+    players_seed_given = 1;
+    players_seed = 7;
     std::mt19937 gen(29);
     int won_shown = 0, lost_shown = 0, lines = 0;
     for (int trial = 0; trial < 60; trial++) {
