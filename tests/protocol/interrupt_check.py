@@ -129,6 +129,10 @@ def queue_and_display(game):
     answer, shown = answer_and_display(engine, "genmove b behind 200 lines")
     check(answer is not None and answer.startswith("= ") and len(answer) > 4,
           "the genmove before 200 queued lines answers at the interrupt (%r)" % answer)
+    if answer is None:  # the interrupt was not read: the rest would wait an hour
+        engine.run.kill()
+        engine.run.wait()
+        return
     names = [engine.receive("name %d" % i) for i in range(200)]
     check(all(n == "= hexgame\n\n" for n in names), "every queued name answered")
     # Two searches, one interrupt: the first stops, the second runs on.
