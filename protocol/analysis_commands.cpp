@@ -99,9 +99,10 @@ void live_display_end() {
         return;
     display_shown = 0;
     // A paragraph without moves or labels: HexGui clears the last one's
-    // marks (its status line keeps the playouts, which HexGui needs after
-    // TEXT).
-    std::printf("gogui-gfx:\nuct VAR INFLUENCE LABEL TEXT playouts %ld\n\n", display_playouts);
+    // marks. In its solver's form, which takes an empty variation (its uct
+    // form needs a move there); the status line keeps the playouts, and
+    // HexGui needs a text after TEXT.
+    std::printf("gogui-gfx:\ndfpn VAR LABEL TEXT playouts %ld\n\n", display_playouts);
     std::fflush(stdout);
 }
 

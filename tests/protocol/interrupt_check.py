@@ -112,7 +112,7 @@ def check_display(shown, what):
             check(labels and all(len(l) <= 4 for l in labels),
                   "%s: labels of at most four characters (%r)" % (what, labels))
     if shown:
-        check(re.fullmatch(r"gogui-gfx:\nuct VAR INFLUENCE LABEL TEXT playouts [0-9]+\n\n", shown[-1]) is not None,
+        check(re.fullmatch(r"gogui-gfx:\ndfpn VAR LABEL TEXT playouts [0-9]+\n\n", shown[-1]) is not None,
               "%s: the last paragraph clears the display (%r)" % (what, shown[-1]))
 
 
