@@ -90,13 +90,18 @@ class Engine:
 
 
 def answer_and_display(engine, what):
-    """The next answer, with the live display's paragraphs before it."""
+    """The next answer, with the live display's paragraphs before it; None
+    when no answer comes within ANSWER_SECONDS (paragraphs or not)."""
     shown = []
+    deadline = time.monotonic() + ANSWER_SECONDS
     while True:
         paragraph = engine.receive(what)
         if paragraph is None or not paragraph.startswith("gogui-gfx:"):
             return paragraph, shown
         shown.append(paragraph)
+        if time.monotonic() > deadline:
+            check(False, "no answer to %s within %d s, only its live display" % (what, ANSWER_SECONDS))
+            return None, shown
 
 
 LABEL = re.compile(r"LABEL((?: [a-z][0-9]+ \S+)*) TEXT")
