@@ -241,6 +241,8 @@ void apply_options() {
     session_start.opponent = option_opponent;
     session_start.swap = option_swap;
     session_start.live_display = option_live_display;
-    falcon_config.thinking = show_thinking;
-    falcon_config.thinking_end = out_progress_end;
+    // The engine protocol shows no thinking line: a controller has a
+    // display of its own, and standard error is not the user's there.
+    falcon_config.thinking = option_htp ? nullptr : show_thinking;
+    falcon_config.thinking_end = option_htp ? nullptr : out_progress_end;
 }

@@ -1,6 +1,11 @@
 #include "falcon/analysis.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "falcon/netsearch.h"
+#include "falcon/play.h"
+#include "falcon/solver.h"
 #include "platform/threads.h"
 
 namespace {
@@ -83,7 +88,9 @@ int principal_variation(int *cells, int size) {
             if (next < 0 || search_arena[child].visits > search_arena[next].visits)
                 next = child;
         }
-        if (next < 0 || search_arena[next].visits == 0)
+        // A move proven winning ends the line even when no playout went
+        // through it (the knowledge proved it); another needs its visits.
+        if (next < 0 || (search_arena[next].visits == 0 && search_arena[next].proof <= 0))
             break;
         cells[count++] = search_arena[next].move;
         index = next;
@@ -100,4 +107,63 @@ int swap_wanted(const search_result *last) {
         return 0;
     const root_candidate &best = candidates[0];
     return best.visits > 0 && 2ULL * best.wins < best.visits;
+}
+
+int even_opening(const falcon_settings *settings, const fast_board *b, int side, const search_limits &limits) {
+    static fast_board trial;
+    std::memcpy(&trial, b, sizeof trial);
+    const int n = b->size;
+    int cells = 0;
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++)
+            cells += b->cell[fast_cell(b, col, row)] == FAST_EMPTY;
+    if (cells == 0)
+        return -1;
+    search_limits each = limits;
+    each.progress = nullptr;
+    each.keep_tree = 0;
+    if (limits.playouts > 0)
+        each.playouts = limits.playouts / cells > 64 ? limits.playouts / cells : 64;
+    if (limits.time_ms > 0)
+        each.time_ms = limits.time_ms / cells > 1 ? limits.time_ms / cells : 1;
+    static root_candidate candidates[FAST_CELLS];
+    int best = -1;
+    double best_gap = 3.0;
+    for (int row = 1; row <= n; row++)
+        for (int col = 1; col <= n; col++) {
+            const int cell = fast_cell(b, col, row);
+            if (b->cell[cell] != FAST_EMPTY)
+                continue;
+            trial.cell[cell] = static_cast<unsigned char>(side);
+            each.seed = limits.seed + static_cast<std::uint64_t>(cell);
+            // A board the solver plays on: its try first, as in play.
+            int solved = 0;
+            if (cells - 1 <= settings->solver.play_empties) {
+                solver_state *solver = play_solver(&settings->solver, n);
+                const solver_result r =
+                    solver_solve(solver, &trial, 3 - side, each.playouts > 0 ? (each.playouts + 7) / 8 : 0,
+                                 each.time_ms > 0 ? (each.time_ms + 7) / 8 : 0);
+                solved = r.winner == 0 ? 0 : r.winner == 3 - side ? 1 : -1;
+            }
+            const search_result reply =
+                solved != 0 ? search_result{} : run_search(&settings->search, &trial, 3 - side, cell, each);
+            trial.cell[cell] = FAST_EMPTY;
+            // The other side's chance after the stone.
+            double chance = 0.5;
+            if (solved != 0) {
+                chance = solved > 0 ? 1.0 : 0.0;
+            } else if (reply.proven != 0) {
+                chance = reply.proven > 0 ? 1.0 : 0.0;
+            } else if (root_candidates(candidates) > 0 && candidates[0].visits > 0) {
+                chance = static_cast<double>(candidates[0].wins) / candidates[0].visits;
+            }
+            double gap = std::fabs(chance - 0.5);
+            if (solved < 0 || (solved == 0 && reply.proven < 0))
+                gap += 1.0;  // a won stone: swapped for sure
+            if (gap < best_gap) {
+                best_gap = gap;
+                best = cell;
+            }
+        }
+    return best;
 }

@@ -80,6 +80,11 @@ int falcon_move(int side, int last_col, int last_row) {
         // so that the other side gains nothing by swapping it or not.
         falcon_last_search = search_result{};
         falcon_last_search.cell = net_even_opening(&position, side);
+    } else if (swap_rule && board_is_empty(&position)) {
+        // The tree search's first stone under the swap rule: one it judges
+        // even, for the same reason.
+        falcon_last_search = search_result{};
+        falcon_last_search.cell = even_opening(&falcon_config, &position, side, limits);
     } else {
         falcon_last_search = play_search(&falcon_config, &position, side, last_stone, limits);
     }

@@ -3,7 +3,8 @@
 // lists them): the moves of a search with their win rates or visits
 // (falcon-candidates, falcon-visits), its principal variation
 // (falcon-variation), the fill-in (falcon-inferior), a side's connection
-// (falcon-vc) and where it must play (falcon-must-play); the solver's
+// (falcon-vc), where it must play (falcon-must-play) and HexGui's Hint
+// (vc-build: the cells not worth playing); the solver's
 // commands are in protocol/solve_commands.h. Also the live display:
 // HexGui's search paragraphs, written while any command searches.
 #ifndef HEXGAME_PROTOCOL_ANALYSIS_COMMANDS_H
@@ -17,6 +18,10 @@
 // while it is off.
 search_display live_display_for(int side);
 
+// After the search of a command that wrote paragraphs on the live display:
+// an empty paragraph, so that the controller clears the last one's marks.
+void live_display_end();
+
 // The colour argument of an analysis command into *side, on a game still
 // going; else the command's failure ("game is over", or the argument's).
 int analysis_side(const command_line &line, int *side);
@@ -28,5 +33,6 @@ int do_variation(const command_line &line);
 int do_inferior(const command_line &line);
 int do_vc(const command_line &line);
 int do_must_play(const command_line &line);
+int do_vc_build(const command_line &line);
 
 #endif

@@ -17,24 +17,57 @@ void unlock_queue() { reader_lock_give(); }
 void wait_queue() { reader_wait(); }
 void signal_queue() { reader_signal(); }
 
-// Lines read ahead of the engine; the reader waits when all are taken.
-constexpr int QUEUE_LINES = 64;
+// Lines read ahead of the engine, packed one after another in a ring of
+// bytes (a short line takes little room), each a header and its bytes; the
+// reader waits only when the next line does not fit. So an interrupt behind
+// many queued lines is still read at once.
+constexpr int QUEUE_BYTES = 1 << 20;
 struct queued_line {
     int length;
     int overlong;
     long number;  // lines queued before it, plus one
     char bytes[COMMAND_LINE_SIZE];
 };
-queued_line queue[QUEUE_LINES];
-int queue_first = 0;
-int queue_count = 0;
+struct line_header {
+    int length;
+    int overlong;
+    long number;
+};
+constexpr int HEADER_BYTES = static_cast<int>(sizeof(line_header));
+char queue[QUEUE_BYTES];
+int queue_first = 0;  // where the first line's header begins
+int queue_used = 0;   // bytes queued
+int queue_count = 0;  // lines queued
 int input_ended = 0;
 int reader_wanted = 0;   // the session reads standard input
 int reader_running = 0;  // the reader thread reads it
 long lines_queued = 0;       // the number of the line queued last
 long line_handed_out = 0;    // the number of the line the engine took last
-long interrupted_up_to = 0;  // an interrupt came after the line of this number
 long searching_line = 0;     // the line whose search runs now, 0 for none
+// An interrupt that came while no search ran: it stops the first search of
+// a line numbered up to interrupt_limit, and only that one.
+int interrupt_armed = 0;
+int engine_idle = 0;  // the engine has answered its last line and waits for one
+long interrupt_limit = 0;
+
+// Copies size bytes into the ring at offset at, or out of it, wrapping.
+void ring_put(int at, const void *from, int size) {
+    const char *bytes = static_cast<const char *>(from);
+    for (int i = 0; i < size; i++)
+        queue[(at + i) % QUEUE_BYTES] = bytes[i];
+}
+void ring_get(int at, void *to, int size) {
+    char *bytes = static_cast<char *>(to);
+    for (int i = 0; i < size; i++)
+        bytes[i] = queue[(at + i) % QUEUE_BYTES];
+}
+
+// A line handed out after the interrupt's own: the interrupt found no
+// search before it and is dropped (a command sent after it is not touched).
+void drop_stale_interrupt() {
+    if (interrupt_armed && line_handed_out > interrupt_limit)
+        interrupt_armed = 0;
+}
 
 // One line of standard input into line: its length or -1 at the end.
 int read_line_bytes(queued_line *line) {
@@ -67,19 +100,25 @@ void reader_main(int) {
             return;
         }
         if (!line.overlong && is_interrupt_line(line.bytes, length)) {
-            interrupted_up_to = lines_queued;
-            if (searching_line != 0 && searching_line <= interrupted_up_to)
+            // One interrupt stops one search: the one running, else the
+            // first one of the lines sent before it.
+            if (searching_line != 0) {
                 search_interrupt();
+                interrupt_armed = 0;
+            } else if (line_handed_out < lines_queued || !engine_idle) {
+                interrupt_armed = 1;
+                interrupt_limit = lines_queued;
+            }
             unlock_queue();
             continue;  // a comment: no answer
         }
-        while (queue_count == QUEUE_LINES)
+        while (queue_used + HEADER_BYTES + length > QUEUE_BYTES)
             wait_queue();
-        queued_line *slot = &queue[(queue_first + queue_count) % QUEUE_LINES];
-        std::memcpy(slot->bytes, line.bytes, static_cast<std::size_t>(length));
-        slot->length = length;
-        slot->overlong = line.overlong;
-        slot->number = ++lines_queued;
+        const line_header header{length, line.overlong, ++lines_queued};
+        const int at = (queue_first + queue_used) % QUEUE_BYTES;
+        ring_put(at, &header, HEADER_BYTES);
+        ring_put((at + HEADER_BYTES) % QUEUE_BYTES, line.bytes, length);
+        queue_used += HEADER_BYTES + length;
         queue_count++;
         signal_queue();
         unlock_queue();
@@ -125,18 +164,23 @@ int next_command_line(char *buffer, int size, int *overlong) {
         return kept;
     }
     lock_queue();
+    engine_idle = 1;
     while (queue_count == 0 && !input_ended)
         wait_queue();
+    engine_idle = 0;
     if (queue_count == 0) {
         unlock_queue();
         return -1;
     }
-    const queued_line *line = &queue[queue_first];
-    int length = line->length < size ? line->length : size;
-    std::memcpy(buffer, line->bytes, static_cast<std::size_t>(length));
-    *overlong = line->overlong || line->length > size;
-    line_handed_out = line->number;
-    queue_first = (queue_first + 1) % QUEUE_LINES;
+    line_header header{};
+    ring_get(queue_first, &header, HEADER_BYTES);
+    const int length = header.length < size ? header.length : size;
+    ring_get((queue_first + HEADER_BYTES) % QUEUE_BYTES, buffer, length);
+    *overlong = header.overlong || header.length > size;
+    line_handed_out = header.number;
+    drop_stale_interrupt();
+    queue_first = (queue_first + HEADER_BYTES + header.length) % QUEUE_BYTES;
+    queue_used -= HEADER_BYTES + header.length;
     queue_count--;
     signal_queue();
     unlock_queue();
@@ -170,8 +214,11 @@ void interruptible_begin() {
     lock_queue();
     search_interrupt_clear();
     searching_line = line_handed_out;
-    if (interrupted_up_to >= line_handed_out)
+    drop_stale_interrupt();
+    if (interrupt_armed) {
         search_interrupt();
+        interrupt_armed = 0;
+    }
     unlock_queue();
 }
 

@@ -1,9 +1,11 @@
 // The engine's standard input, read by a thread of its own so that a
 // controller's interrupt reaches a search under way: the reader queues the
-// command lines for the engine and acts on the comment line "# interrupt"
-// at once. An interrupt stops the command that runs when it comes, or the
-// first of those queued before it that searches; a command sent after it is
-// not touched.
+// command lines for the engine (up to a mebibyte of them) and acts on the
+// comment line "# interrupt" at once, however many lines wait. One
+// interrupt stops one search: the command's that runs when it comes, or, when
+// none searches then, the first search of the commands sent before it; the
+// commands queued behind that one, and those sent after the interrupt, run
+// in full.
 #ifndef HEXGAME_PROTOCOL_COMMAND_READER_H
 #define HEXGAME_PROTOCOL_COMMAND_READER_H
 

@@ -163,6 +163,7 @@ const command_entry commands[] = {
     {"falcon-inferior", do_inferior},
     {"falcon-vc", do_vc},
     {"falcon-must-play", do_must_play},
+    {"vc-build", do_vc_build},
     {"dfpn-solve-state", do_solve},
     {"dfpn-solver-find-winning", do_find_winning},
     {"dfpn-get-pv", do_proof_variation},

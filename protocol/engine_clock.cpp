@@ -41,8 +41,10 @@ long clock_budget_ms(int side) {
     for (int r = 1; r <= board_size; r++)
         for (int c = 1; c <= board_size; c++)
             empties += board[r][c] == EMPTY;
-    return falcon_clock_budget_ms(game_clock.left_ms[side], game_clock.stones[side], game_clock.byo_ms,
-                                  game_clock.byo_stones, empties);
+    const long budget = falcon_clock_budget_ms(game_clock.left_ms[side], game_clock.stones[side], game_clock.byo_ms,
+                                               game_clock.byo_stones, empties);
+    // A move's share of the clock is capped as param's think time is.
+    return budget < MAX_THINK_MS ? budget : MAX_THINK_MS;
 }
 
 // time_settings MAIN BYO_YOMI STONES: the time of a game; all zero for none.

@@ -10,7 +10,8 @@
 void reset_engine_clock();
 
 // The time side's next move may take by the clock as last told, in
-// milliseconds; 0 when side has no clock (then the think time holds).
+// milliseconds, at most param's longest think time (MAX_THINK_MS); 0 when
+// side has no clock (then the think time holds).
 long clock_budget_ms(int side);
 
 int do_time_settings(const command_line &line);

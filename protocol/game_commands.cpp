@@ -53,6 +53,12 @@ void record_swap(int side, const seat_memory &before) {
     forget_position();  // nothing kept holds the swapped position
 }
 
+// Whether side may swap now. Black moves first in the Hex programs'
+// games, so only white swaps: a position whose only stone is white's, with
+// black to move, is what a controller sets up after a swap (HexGui sends
+// clear_board and plays the swapped stone), and offers no second swap.
+int may_swap_now(int side) { return side == WHITE_SIDE && swap_available(side); }
+
 // A board size's number: digits only, at most two.
 int small_number(const char *text, int *value) { return digits_number(text, 2, value); }
 
@@ -89,6 +95,7 @@ int player_move(int side, const seat_memory &before) {
     const int placed = engine_player->move(side, previous_col, previous_row);
     if (searches)
         interruptible_end();
+    live_display_end();
     falcon_config.display = nullptr;
     falcon_config.time_ms_override = 0;
     keep_side_memory(engine_player, side);
@@ -152,10 +159,10 @@ int do_play(const command_line &line) {
     int col = 0;
     if (!swapping && !parse_cell(line.words[2], board_size, &row, &col))
         return fail("invalid coordinate");
-    if (game_winner() != 0)
-        return fail("game is over");
+    // A stone after the end of the game is placed too, as controllers expect
+    // (the board is a board): they draw it, and take it back with undo.
     if (swapping) {
-        if (!swap_available(side))
+        if (!may_swap_now(side))
             return fail("swap not allowed");
         make_swap(side);
         record_swap(side, side_memory_of(side));
@@ -182,7 +189,7 @@ int do_genmove(const command_line &line) {
         return 1;
     }
     // A player that can want to swap may (falcon); the others never do.
-    const int may_swap = engine_player->wants_swap != nullptr && swap_available(side);
+    const int may_swap = engine_player->wants_swap != nullptr && may_swap_now(side);
     const seat_memory before = side_memory_of(side);
     if (!player_move(side, before)) {
         reply("resign");

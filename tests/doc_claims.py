@@ -112,7 +112,11 @@ texts = {name: read(name) for name in documents}
 
 
 def headings(text):
-    return {re.sub(r"^#+\s*", "", line).strip() for line in text.splitlines() if line.startswith("#")}
+    """The titles of a document's sections: its headings, and the bold words
+    that lead a paragraph (**Hint.**)."""
+    titles = {re.sub(r"^#+\s*", "", line).strip() for line in text.splitlines() if line.startswith("#")}
+    titles |= set(re.findall(r"^\*\*([^*]+?)\.?\*\*", text, re.M))
+    return titles
 
 
 references = 0

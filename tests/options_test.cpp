@@ -188,7 +188,14 @@ TEST(Options, ValuesReachTheirSettings) {
     EXPECT_EQ(falcon_config.network.use, 1);
     EXPECT_EQ(falcon_config.network.visits, 800);
     EXPECT_STREQ(session_start.opponent, "random");
+    // Under --htp no thinking line: a controller has its own display.
+    EXPECT_EQ(falcon_config.thinking, nullptr);
+    EXPECT_EQ(falcon_config.thinking_end, nullptr);
+    // The dialogue has it.
+    ASSERT_EQ(parse({"--opponent=falcon"}).result, OPTIONS_PLAY);
+    apply_options();
     EXPECT_NE(falcon_config.thinking, nullptr);
+    EXPECT_NE(falcon_config.thinking_end, nullptr);
     falcon_config = saved_falcon;
     session_start = saved_session;
     players_seed_given = 0;

@@ -27,7 +27,7 @@ COMMANDS = ["protocol_version", "name", "version", "known_command", "list_comman
             "boardsize", "clear_board", "play", "genmove", "undo", "showboard", "final_score",
             "hexgui-analyze_commands", "time_settings", "time_left", "param", "param_dfpn",
             "falcon-candidates", "falcon-visits", "falcon-variation", "falcon-inferior", "falcon-vc",
-            "falcon-must-play", "dfpn-solve-state", "dfpn-solver-find-winning", "dfpn-get-pv",
+            "falcon-must-play", "vc-build", "dfpn-solve-state", "dfpn-solver-find-winning", "dfpn-get-pv",
             "gogui-gfx-analyze"]
 # falcon's analysis in HexGui's menu: TYPE/Label/command, %m the colour to move.
 ANALYZE = ["param/falcon settings/param",
@@ -129,11 +129,12 @@ def errors(c):
                  "time_settings 60 0 0 0", "time_left b 60", "time_left b 60 0 0", "param level",
                  "param level 5 6", "param_dfpn use_guifx", "falcon-candidates", "falcon-visits",
                  "falcon-variation b w", "dfpn-solve-state", "gogui-gfx-analyze b w", "falcon-inferior b",
-                 "falcon-vc", "falcon-must-play b w", "dfpn-solver-find-winning", "dfpn-get-pv b w"]:
+                 "falcon-vc", "falcon-must-play b w", "vc-build", "vc-build b w", "dfpn-solver-find-winning",
+                 "dfpn-get-pv b w"]:
         c.say(line, err("wrong number of arguments"))
     for line in ["falcon-candidates x", "falcon-visits bw", "falcon-variation white-ish", "dfpn-solve-state 1",
                  "gogui-gfx-analyze e", "falcon-vc x", "falcon-must-play 2", "dfpn-solver-find-winning z",
-                 "dfpn-get-pv 0"]:
+                 "dfpn-get-pv 0", "vc-build black-ish"]:
         c.say(line, err("invalid color"))
     # swap-pieces is a move, and no move without the swap rule.
     c.say("play w swap-pieces", err("swap not allowed"))
@@ -209,19 +210,28 @@ def many_games(c):
         c.say("genmove b", ok(black))
     c.say("final_score", ok("B+"))
     # The end of the game: the side that lost resigns when asked for a move
-    # (its game is lost), the winner has no move to make, and no stone is
-    # placed any more; the board stays as it is.
+    # (its game is lost), the winner has no move to make. A stone played
+    # after the end is placed, as controllers expect (HexGui draws a stone
+    # clicked after the win), and undo takes it back, as HexGui does.
     c.say("genmove w", ok("resign"))
     c.say("genmove b", err("game is over"))
-    c.say("play w a1", err("game is over"))
-    c.say("play b a1", err("game is over"))
-    c.say("play w d1", err("game is over"))   # taken and over: the end comes first
+    c.say("play w a1", ok())
+    c.say("play b a1", err("cell occupied"))
+    c.say("play w d1", err("cell occupied"))
     c.say("play w x9", err("invalid coordinate"))
+    c.say("genmove w", ok("resign"))          # still lost
+    c.say("genmove b", err("game is over"))
+    c.say("final_score", ok("B+"))
+    c.say("undo", ok())                        # white's a1 taken back...
+    c.say("play b a1", ok())                   # ...so a1 is free again
+    c.say("undo", ok())
+    c.say("final_score", ok("B+"))             # black's winning stone stays
     c.say("falcon-candidates w", err("game is over"))
     c.say("falcon-visits b", err("game is over"))
     c.say("falcon-variation b", err("game is over"))
     c.say("falcon-vc b", err("game is over"))
     c.say("falcon-must-play w", err("game is over"))
+    c.say("vc-build w", err("game is over"))
     c.say("dfpn-solver-find-winning b", err("game is over"))
     c.say("dfpn-get-pv w", err("game is over"))
     # A won game is solved at once.
@@ -368,14 +378,23 @@ def swap_rule(c):
     c.say("undo", ok())
     c.say("undo", ok())
     c.say("undo", err("cannot undo"))
-    # White first: black swaps; a stone on the diagonal stays where it is.
-    c.say("play w c3", ok())
-    c.say("play b swap-pieces", ok())
-    c.say("showboard", ok(board(5, {"c3": "X"})))
+    # A stone on the diagonal stays where it is.
+    c.say("play b c3", ok())
+    c.say("play w swap-pieces", ok())
+    c.say("showboard", ok(board(5, {"c3": "O"})))
+    # White's only stone with black to move is how HexGui sets a swap up
+    # again (clear_board, then the swapped stone): no second swap there.
     c.say("clear_board", ok())
-    c.say("play w e1", ok())
-    c.say("play b swap-pieces", ok())
-    c.say("showboard", ok(board(5, {"a5": "X"})))
+    c.say("play w c3", ok())
+    c.say("play b swap-pieces", err("swap not allowed"))
+    c.say("clear_board", ok())
+    c.say("play b e1", ok())
+    c.say("play w swap-pieces", ok())
+    c.say("showboard", ok(board(5, {"a5": "O"})))
+    c.say("clear_board", ok())
+    c.say("play w a5", ok())
+    c.say("play b swap-pieces", err("swap not allowed"))
+    c.say("showboard", ok(board(5, {"a5": "O"})))
     # Only the second move may swap.
     c.say("clear_board", ok())
     c.say("play b a1", ok())

@@ -5,6 +5,8 @@
 // requires both engines to agree with it (final_score, showboard).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <poll.h>
 #include <sys/wait.h>
 #include <signal.h>
@@ -386,8 +388,28 @@ TEST(Interrupt, EndOfInputLetsTheSearchFinish) {
     EXPECT_TRUE(is_cell_text(answer.substr(2, answer.size() - 4), 8)) << answer;
 }
 
+// Visits as the live display writes them, in at most four characters
+// (950, 1.2k, 24k, 1.2M): their number, -1 for another text.
+double compact_visits(const std::string &text) {
+    if (text.empty() || text.size() > 4)
+        return -1;
+    char *end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (end == text.c_str())
+        return -1;
+    const std::string unit(end);
+    if (unit.empty())
+        return number;
+    if (unit == "k")
+        return number * 1000;
+    if (unit == "M")
+        return number * 1000000;
+    return -1;
+}
+
 // The live display: with it on, paragraphs in HexGui's form come before a
-// genmove's answer; the answer itself is unchanged in form. Off (the
+// genmove's answer, the last one without moves or labels (it clears
+// HexGui's display); the answer itself is unchanged in form. Off (the
 // default), nothing but the answer.
 TEST(LiveDisplay, ParagraphsBeforeTheAnswerOnlyWhenAskedFor) {
     signal(SIGPIPE, SIG_IGN);
@@ -397,10 +419,14 @@ TEST(LiveDisplay, ParagraphsBeforeTheAnswerOnlyWhenAskedFor) {
     shown.send("genmove b");
     int displays = 0;
     std::string answer;
+    std::string last_paragraph;
     for (;;) {
         answer = shown.receive("genmove b");
         if (answer.rfind("gogui-gfx:\n", 0) != 0)
             break;
+        last_paragraph = answer;
+        if (answer.rfind("gogui-gfx:\ndfpn ", 0) == 0)
+            continue;  // the last one, checked below
         displays++;
         // gogui-gfx:, then "uct VAR B cell W cell ... INFLUENCE LABEL cell
         // visits ... TEXT playouts N" on one line.
@@ -420,12 +446,13 @@ TEST(LiveDisplay, ParagraphsBeforeTheAnswerOnlyWhenAskedFor) {
         }
         words >> word;
         EXPECT_EQ(word, "LABEL");
-        long last_visits = -1;
+        double last_visits = -1;
         while (words >> word && word != "TEXT") {
             EXPECT_TRUE(is_cell_text(word, 9)) << answer;
-            long visits = -1;
-            words >> visits;
-            EXPECT_GE(visits, 0) << answer;
+            std::string label;
+            words >> label;
+            const double visits = compact_visits(label);
+            EXPECT_GE(visits, 0) << "visits in at most four characters: " << answer;
             if (last_visits >= 0) {
                 EXPECT_LE(visits, last_visits) << "the most visited first: " << answer;
             }
@@ -435,6 +462,16 @@ TEST(LiveDisplay, ParagraphsBeforeTheAnswerOnlyWhenAskedFor) {
         EXPECT_EQ(word, "playouts");
         EXPECT_EQ(answer.substr(answer.size() - 2), "\n\n");
     }
+    // The paragraph right before the answer clears the display: no moves,
+    // no labels, the playouts.
+    std::istringstream last(last_paragraph);
+    std::string head, form, var, label, text, playouts;
+    long count = -1;
+    last >> head >> form >> var >> label >> text >> playouts >> count;
+    EXPECT_EQ(head + " " + form + " " + var + " " + label + " " + text + " " + playouts,
+              "gogui-gfx: dfpn VAR LABEL TEXT playouts")
+        << last_paragraph;
+    EXPECT_GE(count, 0) << last_paragraph;
     std::printf("%d live displays before the answer %s", displays, answer.c_str());
     EXPECT_GT(displays, 0);
     EXPECT_TRUE(is_cell_text(answer.substr(2, answer.size() - 4), 9)) << answer;

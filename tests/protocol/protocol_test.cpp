@@ -17,6 +17,7 @@
 #include "core/connection.h"
 #include "core/game_course.h"
 #include "core/options.h"
+#include "falcon/settings.h"
 #include "players/falcon.h"
 #include "players/roster.h"
 #include "protocol/cells.h"
@@ -623,4 +624,28 @@ TEST_F(Engine, EitherClockCommandAloneTimesTheMoves) {
     ASSERT_EQ(ask("play b b2"), "= \n\n");
     ASSERT_EQ(ask("genmove w").substr(0, 2), "= ");
     EXPECT_EQ(falcon_last_search.time_limit_ms, 30000 / 10 - 100);
+}
+
+// A move's share of the controller's clock is capped as param's think time
+// is (an hour): a time left of eleven days for three stones, or a byo-yomi
+// of that much for one, gives a move an hour, not 333,333 s.
+TEST_F(Engine, TheClocksShareOfAMoveIsCappedAtAnHour) {
+    const struct {
+        const char *settings;
+        const char *left;
+        long expected_ms;
+    } cases[] = {
+        {"time_settings 999999 0 0", "time_left b 999999.999 3", MAX_THINK_MS},
+        {"time_settings 0 999999.999 1", "time_left b 999999.999 1", MAX_THINK_MS},
+        {"time_settings 999999 999999 1", "time_left b 999999 0", MAX_THINK_MS},
+        {"time_settings 7200 0 0", "time_left b 7200 0", 7200000 / 40},
+        {"time_settings 0 30 3", "time_left b 30 3", 10000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + "; " + c.left);
+        start_engine_session();
+        ASSERT_EQ(ask(c.settings), "= \n\n");
+        ASSERT_EQ(ask(c.left), "= \n\n");
+        EXPECT_EQ(clock_budget_ms(BLACK_SIDE), c.expected_ms);
+    }
 }

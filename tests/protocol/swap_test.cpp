@@ -1,9 +1,13 @@
 // falcon's swap decision in the engine, judged by the tests' exhaustive
-// solver: on the boards it settles, falcon swaps exactly the first stones
-// that win for the first player, whichever colour moved first.
+// solver: on the boards it settles, falcon swaps exactly black's first
+// stones that win for black; a first stone of white's (a controller's
+// set-up after a swap) is never swapped. falcon's first stone under the
+// swap rule is one the swap does not simply take.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -62,6 +66,16 @@ TEST_P(SwapDecision, FalconSwapsExactlyTheWinningFirstStones) {
                 p.cells.assign(static_cast<std::size_t>(n * n), 0);
                 p.cells[static_cast<std::size_t>((row - 1) * n + (col - 1))] = first;
                 const bool first_stone_wins = !solver_side_wins(p, 3 - first);
+                if (first == WHITE_SIDE) {
+                    // White's only stone with black to move is what HexGui
+                    // sets up after a swap: no second swap, by play or by
+                    // genmove, even where the stone wins.
+                    EXPECT_EQ(ask("play b swap-pieces"), "? swap not allowed\n\n");
+                    const std::string answer = ask("genmove b");
+                    EXPECT_NE(answer, "= swap-pieces\n\n");
+                    EXPECT_EQ(answer.substr(0, 2), "= ");
+                    continue;
+                }
                 const std::string answer = ask(std::string("genmove ") + other);
                 if (first_stone_wins) {
                     EXPECT_EQ(answer, "= swap-pieces\n\n");
@@ -75,8 +89,60 @@ TEST_P(SwapDecision, FalconSwapsExactlyTheWinningFirstStones) {
     }
     // Some stones win and some lose on these sizes, so both answers are met.
     EXPECT_GT(swaps, 0);
-    EXPECT_LT(swaps, 2 * n * n);
-    std::printf("size %d: falcon swapped %d of %d first stones\n", n, swaps, 2 * n * n);
+    EXPECT_LT(swaps, n * n);
+    std::printf("size %d: falcon swapped %d of %d first stones\n", n, swaps, n * n);
+}
+
+// HexGui's set-up of a swap as it sends it: after black's stone and white's
+// swap it starts the board again and plays the swapped stone for white;
+// falcon, asked for black's move, plays a stone and both boards agree.
+TEST_P(SwapDecision, NoSecondSwapAfterHexGuisSetUpOfASwap) {
+    const int n = GetParam();
+    ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
+    ASSERT_EQ(ask("play b " + cell_text(1, n)), "= \n\n");
+    ASSERT_EQ(ask("play w swap-pieces"), "= \n\n");
+    const std::string swapped = ask("showboard");
+    ASSERT_EQ(ask("clear_board"), "= \n\n");
+    ASSERT_EQ(ask("play w " + cell_text(n, 1)), "= \n\n");
+    EXPECT_EQ(ask("showboard"), swapped);
+    const std::string answer = ask("genmove b");
+    ASSERT_EQ(answer.substr(0, 2), "= ");
+    EXPECT_NE(answer, "= swap-pieces\n\n");
+    // One stone of each colour now.
+    const std::string board = ask("showboard");
+    EXPECT_EQ(std::count(board.begin(), board.end(), 'X'), 1) << board;
+    EXPECT_EQ(std::count(board.begin(), board.end(), 'O'), 1) << board;
+}
+
+// The tree search's first stone under the swap rule. On these boards its
+// searches settle every first stone: each wins or loses for black. A
+// winning one is swapped for sure (falcon itself swaps exactly those), so
+// the opening is a losing one, which white must still refute; without the
+// swap rule falcon opens with a winning stone.
+TEST_P(SwapDecision, TheTreeSearchOpensWithAStoneTheSwapDoesNotTake) {
+    const int n = GetParam();
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " on size " + std::to_string(n));
+        players_seed = seed;
+        for (int rule : {1, 0}) {
+            start_engine_session();
+            ASSERT_EQ(ask("param swap " + std::to_string(rule)), "= \n\n");
+            ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
+            const std::string answer = ask("genmove b");
+            ASSERT_GE(answer.size(), 4u) << answer;
+            const int x = answer[2] - 'a' + 1;
+            const int y = std::atoi(answer.c_str() + 3);
+            ASSERT_TRUE(x >= 1 && x <= n && y >= 1 && y <= n) << answer;
+            int row = 0, col = 0;
+            protocol_to_game(n, x, y, &row, &col);
+            solver_position p;
+            p.n = n;
+            p.cells.assign(static_cast<std::size_t>(n * n), 0);
+            p.cells[static_cast<std::size_t>((row - 1) * n + (col - 1))] = BLACK_SIDE;
+            const bool stone_wins = !solver_side_wins(p, WHITE_SIDE);
+            EXPECT_EQ(stone_wins, rule == 0) << (rule ? "with" : "without") << " the swap rule: " << answer;
+        }
+    }
 }
 
 // The network's search decides the swap as well (a budget of visits, so
@@ -337,6 +403,7 @@ TEST_F(KnowledgeCommands, TheirAnswersHoldOnSmallBoards) {
     const int n = 4;
     std::mt19937 gen(11);
     int claims = 0;
+    int lost_said = 0;
     for (int trial = 0; trial < 150; trial++) {
         solver_position p;
         p.n = n;
@@ -374,6 +441,18 @@ TEST_F(KnowledgeCommands, TheirAnswersHoldOnSmallBoards) {
             }
             const std::vector<labelled_cell> region = labelled_cells(ask("falcon-must-play " + colour), n);
             const std::vector<int> wins = solver_winning_moves(p, side);
+            // The other side's full connection: the position is lost, and
+            // the answer says so on the cells where the connection lies.
+            const bool said_lost = !region.empty() && region[0].label == "lost";
+            for (const labelled_cell &c : region) {
+                EXPECT_EQ(p.cells[at(c)], 0) << "a must-play cell on a stone";
+                EXPECT_EQ(c.label, said_lost ? "lost" : "M");
+            }
+            if (said_lost) {
+                lost_said++;
+                EXPECT_TRUE(wins.empty()) << "a position said lost has a winning move";
+                continue;
+            }
             if (!region.empty() && !wins.empty()) {
                 claims++;
                 bool inside = false;
@@ -396,4 +475,145 @@ TEST_F(KnowledgeCommands, TheirAnswersHoldOnSmallBoards) {
                 << "the fill-in changed a winner: " << ask("showboard") << ask("falcon-inferior");
     }
     EXPECT_GT(claims, 30) << "too few claims were made for the test to show anything";
+    EXPECT_GT(lost_said, 0) << "no position said lost by falcon-must-play";
+}
+
+// HexGui's Hint (vc-build COLOUR) on random 4 x 4 positions, judged by the
+// solver: every label is one HexGui reads (fd or fc and a colour, iv and a
+// killer in brackets, x); a filled cell given its colour changes no winner;
+// a cell outside the must-play region ("x") is no winning move; and in a
+// won position some winning move is left unmarked.
+TEST_F(KnowledgeCommands, HintAnswersInHexGuisFormAndHolds) {
+    const int n = 4;
+    std::mt19937 gen(23);
+    int marked = 0, outside = 0;
+    for (int trial = 0; trial < 150; trial++) {
+        solver_position p;
+        p.n = n;
+        p.cells.assign(n * n, 0);
+        ASSERT_EQ(ask("boardsize 4"), "= \n\n");
+        const int stones = static_cast<int>(gen() % 9);
+        for (int s = 0; s < stones; s++) {
+            const int at = static_cast<int>(gen() % (n * n));
+            if (p.cells[at] != 0)
+                continue;
+            const int side = s % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
+            p.cells[at] = side;
+            char cell[CELL_TEXT_SIZE];
+            format_cell(n, at / n + 1, at % n + 1, cell);
+            ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
+        }
+        if (solver_connected(p, 1) || solver_connected(p, 2))
+            continue;
+        SCOPED_TRACE("trial " + std::to_string(trial) + ": " + solver_text(p));
+        auto at = [&](const labelled_cell &c) { return static_cast<std::size_t>((c.row - 1) * n + c.col - 1); };
+        for (int side : {BLACK_SIDE, WHITE_SIDE}) {
+            const std::string colour = side == BLACK_SIDE ? "b" : "w";
+            const std::string answer = ask("vc-build " + colour);
+            SCOPED_TRACE("vc-build " + colour + ": " + answer);
+            const std::vector<int> wins = solver_winning_moves(p, side);
+            std::vector<bool> unmarked(n * n, true);
+            solver_position filled = p;
+            for (const labelled_cell &c : labelled_cells(answer, n)) {
+                EXPECT_EQ(p.cells[at(c)], 0) << "a mark on a stone";
+                unmarked[at(c)] = false;
+                marked++;
+                const std::string &l = c.label;
+                if (l == "fdb" || l == "fdw" || l == "fcb" || l == "fcw") {
+                    filled.cells[at(c)] = l[2] == 'b' ? BLACK_SIDE : WHITE_SIDE;
+                } else if (l.size() >= 5 && l.compare(0, 3, "iv[") == 0 && l.back() == ']') {
+                    int row = 0, col = 0;
+                    EXPECT_TRUE(parse_cell(l.substr(3, l.size() - 4).c_str(), n, &row, &col)) << l;
+                    EXPECT_EQ(p.cells[static_cast<std::size_t>((row - 1) * n + col - 1)], 0) << "a killer on a stone";
+                } else if (l == "x") {
+                    outside++;
+                    EXPECT_EQ(std::find(wins.begin(), wins.end(), static_cast<int>(at(c))), wins.end())
+                        << "a winning move marked outside the must-play region";
+                } else {
+                    ADD_FAILURE() << "a label HexGui does not read: " << l;
+                }
+            }
+            for (int to_move : {1, 2})
+                EXPECT_EQ(solver_winner(filled, to_move), solver_winner(p, to_move)) << "the fill-in changed a winner";
+            if (!wins.empty()) {
+                bool left = false;
+                for (int move : wins)
+                    left = left || unmarked[static_cast<std::size_t>(move)];
+                EXPECT_TRUE(left) << "every winning move marked";
+            }
+        }
+    }
+    EXPECT_GT(marked, 30);
+    EXPECT_GT(outside, 0) << "no cell was marked outside a must-play region";
+}
+
+// falcon-candidates, falcon-visits and falcon-variation in positions
+// falcon's search proves, on random 4 x 4 and 5 x 5 positions judged by the
+// solver: a move shown as winning ("100", "win") wins, one shown as lost
+// ("0", "lost") does not; a position falcon proves is never answered empty;
+// in a won position the variation's first move wins.
+TEST_F(KnowledgeCommands, TheAnalysisOfProvenPositionsShowsTheProof) {
+    players_seed_given = 1;
+    players_seed = 7;
+    std::mt19937 gen(29);
+    int won_shown = 0, lost_shown = 0, lines = 0;
+    for (int trial = 0; trial < 60; trial++) {
+        const int n = trial % 3 == 0 ? 5 : 4;
+        solver_position p;
+        p.n = n;
+        p.cells.assign(static_cast<std::size_t>(n * n), 0);
+        ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
+        // The tests' solver settles 5 x 5 quickly only when it is well filled.
+        const int stones = n == 5 ? 11 + static_cast<int>(gen() % 5) : 2 + static_cast<int>(gen() % 7);
+        for (int k = 0; k < stones; k++) {
+            const int cell_at = static_cast<int>(gen() % static_cast<unsigned>(n * n));
+            if (p.cells[static_cast<std::size_t>(cell_at)] != 0)
+                continue;
+            const int side = k % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
+            p.cells[static_cast<std::size_t>(cell_at)] = side;
+            if (solver_finished(p)) {
+                p.cells[static_cast<std::size_t>(cell_at)] = 0;
+                continue;
+            }
+            char cell[CELL_TEXT_SIZE];
+            format_cell(n, cell_at / n + 1, cell_at % n + 1, cell);
+            ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
+        }
+        SCOPED_TRACE("trial " + std::to_string(trial) + ": " + solver_text(p));
+        auto at = [&](const labelled_cell &c) { return (c.row - 1) * n + c.col - 1; };
+        for (int side : {BLACK_SIDE, WHITE_SIDE}) {
+            const std::string colour = side == BLACK_SIDE ? "b" : "w";
+            const std::vector<int> wins = solver_winning_moves(p, side);
+            for (const char *command : {"falcon-candidates ", "falcon-visits "}) {
+                const std::string answer = ask(command + colour);
+                SCOPED_TRACE(answer);
+                const std::vector<labelled_cell> shown = labelled_cells(answer, n);
+                EXPECT_FALSE(shown.empty()) << "an empty analysis";
+                for (const labelled_cell &c : shown) {
+                    const bool wins_there = std::find(wins.begin(), wins.end(), at(c)) != wins.end();
+                    if (c.label == "100" || c.label == "win") {
+                        EXPECT_TRUE(wins_there) << "shown as winning: " << c.row << "," << c.col;
+                        won_shown++;
+                    } else if (c.label == "0" || c.label == "lost") {
+                        EXPECT_FALSE(wins_there) << "shown as lost: " << c.row << "," << c.col;
+                        lost_shown++;
+                    }
+                }
+            }
+            const std::vector<int> line = listed_cells(ask("falcon-variation " + colour), n);
+            EXPECT_FALSE(line.empty()) << "an empty variation";
+            if (!wins.empty() && !line.empty()) {
+                // The proof's line or the search's: its first move is one
+                // the search judges best, a winning one where proven.
+                const std::string shown = ask("falcon-candidates " + colour);
+                if (shown.find(" 100") != std::string::npos) {
+                    EXPECT_NE(std::find(wins.begin(), wins.end(), line[0]), wins.end()) << "a proven line's first move loses";
+                    lines++;
+                }
+            }
+        }
+    }
+    EXPECT_GT(won_shown, 10);
+    EXPECT_GT(lost_shown, 10);
+    EXPECT_GT(lines, 5);
 }

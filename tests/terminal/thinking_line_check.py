@@ -16,6 +16,9 @@
   last line of the screen is empty.
 - A notice after the game (a record that cannot be written), with both
   streams on one pipe, comes after the whole game.
+- The engine protocol (--htp) on a terminal, both streams there: a genmove
+  of falcon that thinks 0.6 s shows no thinking line (a controller has its
+  own display) and answers its move.
 
 Usage: thinking_line_check.py HEXGAME
 Exit status 0 when every check passed, 1 otherwise, 77 when the system
@@ -46,7 +49,7 @@ def check(ok, what):
         failures.append(what)
 
 
-def run_on_terminal(columns=200, interrupt=False):
+def run_on_terminal(columns=200, interrupt=False, arguments=None, typed=b"-1a\n", typed_after="の番"):
     """The game on a pseudo-terminal of the given width, both streams there;
     the moves typed at the first prompt, or with interrupt Ctrl-C typed once
     the first thinking line is shown. Returns the output and the wait
@@ -59,7 +62,7 @@ def run_on_terminal(columns=200, interrupt=False):
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 50, columns, 0, 0))
         os.environ["HEXGAME_AMBIGUOUS_WIDTH"] = "1"
         os.environ["LC_ALL"] = "C.UTF-8"
-        os.execv(GAME, [GAME] + ARGS)
+        os.execv(GAME, [GAME] + (ARGS if arguments is None else arguments))
     out = b""
     sent = False
     deadline = time.time() + 30
@@ -73,8 +76,8 @@ def run_on_terminal(columns=200, interrupt=False):
             if not data:
                 break
             out += data
-        if not sent and not interrupt and "の番".encode("utf-8") in out:
-            os.write(fd, b"-1a\n")
+        if not sent and not interrupt and typed_after.encode("utf-8") in out:
+            os.write(fd, typed)
             sent = True
         if not sent and interrupt and THINKING in out:
             os.write(fd, b"\x03")
@@ -219,6 +222,16 @@ def notice_after_game_on_one_pipe():
           "the notice is not after the game on one pipe: %r" % output[-200:])
 
 
+def protocol_on_terminal():
+    out, status = run_on_terminal(arguments=["--htp", "--opponent=falcon", "--level=6", "--think=0.6",
+                                             "--threads=1"],
+                                  typed=b"genmove b\nquit\n", typed_after="")
+    check("思考中".encode("utf-8") not in out and "思考中".encode("cp932") not in out,
+          "a thinking line under --htp on a terminal: %r" % out[-200:])
+    check(re.search(rb"= [a-k][0-9]+\r?\n", out) is not None, "no move answered under --htp: %r" % out[-200:])
+    check(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, "--htp on a terminal: status %r" % status)
+
+
 def on_pipes():
     run = subprocess.run([GAME] + ARGS, input=b"-1a\n", capture_output=True, timeout=60)
     check(run.stderr == b"", "standard error got %r on a pipe" % run.stderr[:80])
@@ -232,6 +245,7 @@ on_interrupt()
 on_pipes()
 one_stream_on_terminal()
 notice_after_game_on_one_pipe()
+protocol_on_terminal()
 for f in failures:
     print("FAIL:", f)
 print("%d failures" % len(failures))
