@@ -6,6 +6,7 @@
 #include "falcon/netsearch.h"
 #include "falcon/play.h"
 #include "falcon/solver.h"
+#include "platform/clock.h"
 #include "platform/threads.h"
 
 namespace {
@@ -124,8 +125,13 @@ int even_opening(const falcon_settings *settings, const fast_board *b, int side,
     each.keep_tree = 0;
     if (limits.playouts > 0)
         each.playouts = limits.playouts / cells > 64 ? limits.playouts / cells : 64;
-    if (limits.time_ms > 0)
-        each.time_ms = limits.time_ms / cells > 1 ? limits.time_ms / cells : 1;
+    // On the clock each stone gets an equal share of what is left when its
+    // turn comes, so that what every search costs beyond its own time (its
+    // set-up, the root's analysis) is paid out of the move's time, not on
+    // top of it; a stone whose turn comes after the time is spent is not
+    // judged.
+    const double deadline = monotonic_ms() + static_cast<double>(limits.time_ms);
+    int cells_left = cells;
     static root_candidate candidates[FAST_CELLS];
     int best = -1;
     double best_gap = 3.0;
@@ -134,6 +140,14 @@ int even_opening(const falcon_settings *settings, const fast_board *b, int side,
             const int cell = fast_cell(b, col, row);
             if (b->cell[cell] != FAST_EMPTY)
                 continue;
+            if (limits.time_ms > 0) {
+                const double left = deadline - monotonic_ms();
+                if (left < 1 && best >= 0)
+                    return best;
+                const long share = static_cast<long>(left / cells_left);
+                each.time_ms = share > 1 ? share : 1;
+            }
+            cells_left--;
             trial.cell[cell] = static_cast<unsigned char>(side);
             each.seed = limits.seed + static_cast<std::uint64_t>(cell);
             // A board the solver plays on: its try first, as in play.
