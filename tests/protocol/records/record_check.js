@@ -391,25 +391,26 @@ for (const kind of ['B+', 'W+', 'B+R', 'W+R', 'B+F']) {
         'an impossible file: the message on standard error, got ' + refused.stderr.toString('hex'));
   check(!fs.existsSync(path.dirname(missing)), 'an impossible file: nothing created');
 
-  // A record that cannot take its name after the game (a folder has it):
-  // reported after the game, status 2, the game's output unchanged, the
-  // temporary file removed.
+  // A name a folder has: refused before the game, status 2, nothing played,
+  // nothing left beside it, the folder as it was.
   const taken = recordPath('a_folder');
   fs.mkdirSync(taken, {recursive: true});
+  const before = fs.readdirSync(path.dirname(taken)).sort();
   const unwritten = run(['--record=' + taken, '5', '1'], '-1a\n');
-  const game = run(['5', '1'], '-1a\n');
   check(unwritten.status === 2, `a name taken by a folder: exit status ${unwritten.status}`);
-  check(unwritten.stdout.equals(game.stdout), 'a name taken by a folder: the game is played as ever');
-  // "hexgame: 記録のファイルを書けません：" in Shift_JIS, then the name.
-  const notWritten = Buffer.concat([
+  check(unwritten.stdout.length === 0, 'a name taken by a folder: nothing played');
+  // "hexgame: 記録先が普通のファイルではありません：" in Shift_JIS, then the name.
+  const notRegular = Buffer.concat([
     Buffer.from('hexgame: ', 'latin1'),
-    Buffer.from('8b4c985e82cc837483408343838b82f08f9182af82dc82b982f18146', 'hex'),
+    Buffer.from('8b4c985e90e682aa958192ca82cc837483408343838b82c582cd82a082e882dc82b982f18146', 'hex'),
     Buffer.from(taken + '\n', 'latin1'),
   ]);
-  check(unwritten.stderr.equals(notWritten),
+  check(unwritten.stderr.equals(notRegular),
         'a name taken by a folder: the message, got ' + unwritten.stderr.toString('hex'));
-  check(!fs.existsSync(taken + '.tmp'), 'a name taken by a folder: no temporary file left');
-  check(fs.statSync(taken).isDirectory(), 'a name taken by a folder: the folder is left');
+  check(JSON.stringify(fs.readdirSync(path.dirname(taken)).sort()) === JSON.stringify(before),
+        'a name taken by a folder: nothing left beside it');
+  check(fs.statSync(taken).isDirectory() && fs.readdirSync(taken).length === 0,
+        'a name taken by a folder: the folder is left as it was');
 }
 
 console.log(`${passed} passed, ${failed} failed`);
