@@ -186,8 +186,12 @@ check "whole games were played from /usr/games ($games)" [ $games -gt 0 ]
 # The manual page as man finds it in section 6, rendered without a warning,
 # with every section the page's source has.
 check "man finds the page in section 6" [ "$(man -w 6 hexgame 2>/dev/null)" = /usr/share/man/man6/hexgame.6.gz ]
-# man-db filters through a seccomp sandbox that some containers refuse.
-MANWIDTH=80 MAN_DISABLE_SECCOMP=1 man --warnings 6 hexgame >"$work/page.txt" 2>"$work/man.err"
+# man-db filters through a seccomp sandbox that some containers refuse. At
+# 80 columns man-db reads and keeps preformatted pages in /var/cache/man,
+# and an earlier version's page kept there (the installed page has the
+# changelog's date, so it looks older) would be shown instead: 100 columns
+# formats the installed page itself.
+MANWIDTH=100 MAN_DISABLE_SECCOMP=1 man --warnings 6 hexgame >"$work/page.txt" 2>"$work/man.err"
 status=$?
 check "man 6 hexgame renders the page" [ $status = 0 ]
 check "man 6 hexgame warns of nothing" [ ! -s "$work/man.err" ]
