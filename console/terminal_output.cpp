@@ -12,6 +12,7 @@ int output_encodes = 0;    // standard output goes through platform_encode
 int notice_encodes = 0;    // standard error goes through platform_encode
 int output_colours = 0;    // stones on standard output get colour sequences
 int output_terminal = 0;   // standard output is a terminal
+int console_output_room = 0;  // standard output's buffer on a console that splits characters; 0 for none
 
 namespace {
 
@@ -47,9 +48,49 @@ const char *stone_colour(unsigned char lead, unsigned char trail) {
     }
 }
 
+int whole_characters(const char *bytes, int length, int room) {
+    int cut = 0;
+    while (cut < length) {
+        int size = sjis_length(static_cast<unsigned char>(bytes[cut]));
+        if (cut + size > length)
+            size = length - cut;  // a lead byte that ends the text: on its own
+        if (cut + size > room)
+            break;
+        cut += size;
+    }
+    // A room smaller than the first character still takes that character.
+    if (cut == 0 && length > 0) {
+        cut = sjis_length(static_cast<unsigned char>(bytes[0]));
+        if (cut > length)
+            cut = length;
+    }
+    return cut;
+}
+
+void write_whole(std::FILE *stream, const char *bytes, int length) {
+    static int pending = 0;  // bytes given to standard output's buffer since it was last flushed here
+    if (console_output_room <= 0 || stream != stdout) {
+        std::fwrite(bytes, 1, static_cast<std::size_t>(length), stream);
+        return;
+    }
+    while (length > 0) {
+        int piece = length;
+        if (pending + piece > console_output_room) {
+            if (pending > 0)
+                std::fflush(stream);
+            pending = 0;
+            piece = whole_characters(bytes, length, console_output_room);
+        }
+        std::fwrite(bytes, 1, static_cast<std::size_t>(piece), stream);
+        pending += piece;
+        bytes += piece;
+        length -= piece;
+    }
+}
+
 void emit_text(std::FILE *stream, int encodes, int colours, const char *text, int length) {
     if (!encodes && !colours) {
-        std::fwrite(text, 1, static_cast<std::size_t>(length), stream);
+        write_whole(stream, text, length);
         return;
     }
     static char out[EMIT_ROOM];
@@ -62,7 +103,7 @@ void emit_text(std::FILE *stream, int encodes, int colours, const char *text, in
         if (done + size > length)
             size = length - done;
         if (used + most_per_character > EMIT_ROOM) {
-            std::fwrite(out, 1, static_cast<std::size_t>(used), stream);
+            write_whole(stream, out, used);
             used = 0;
         }
         const char *colour =
@@ -85,7 +126,7 @@ void emit_text(std::FILE *stream, int encodes, int colours, const char *text, in
         }
         done += size;
     }
-    std::fwrite(out, 1, static_cast<std::size_t>(used), stream);
+    write_whole(stream, out, used);
 }
 
 int colour_wanted(int option, int output_is_terminal, const char *term, const char *no_color) {

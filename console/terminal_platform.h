@@ -151,4 +151,18 @@ bool same_charset_name(const char *a, const char *b);
 // the room allows.
 void emit_text(std::FILE *stream, int encodes, int colours, const char *text, int length);
 
+// The size of standard output's buffer when it is a console that takes the
+// game's bytes and shows a double-byte character split between two writes
+// as two wrong ones (Windows' consoles); 0 elsewhere. Set by the platform's
+// start-up, which gives standard output a buffer of that size: the text is
+// then flushed only between whole characters.
+extern int console_output_room;
+
+// Writes bytes to stream; to standard output on such a console, flushing
+// first when they would not fit in what is left of its buffer, and never
+// between the two bytes of a character. The Shift_JIS cut of a text that
+// fits in room bytes: its longest prefix of whole characters.
+void write_whole(std::FILE *stream, const char *bytes, int length);
+int whole_characters(const char *bytes, int length, int room);
+
 #endif

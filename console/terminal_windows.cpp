@@ -125,6 +125,13 @@ void terminal_start(int colour) {
     // Every writer of standard error flushes it.
     static char error_buffer[8192];
     std::setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
+    // Standard output's buffer, of a size the boundary knows, so that it is
+    // flushed only between whole characters (a full buffer of the C library
+    // is written wherever it ends: a row of a size-26 picture showed a
+    // stray character, and a review's "、" came out as "・A").
+    static char console_buffer[16384];
+    if (std::setvbuf(stdout, console_buffer, _IOFBF, sizeof console_buffer) == 0)
+        console_output_room = static_cast<int>(sizeof console_buffer);
     saved_output_code_page = GetConsoleOutputCP();
     saved_input_code_page = GetConsoleCP();
     std::atexit(restore_at_exit);

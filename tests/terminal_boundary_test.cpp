@@ -718,3 +718,30 @@ TEST_F(InLine, WithoutATerminalInputIsReadAsIs) {
 }
 
 }  // namespace
+
+// Where a console's text may be cut for a flush: after whole Shift_JIS
+// characters only, as many as the room takes; at least the first character
+// when the room is smaller; a lead byte that ends the text on its own.
+TEST(TerminalBoundary, TextIsCutBetweenWholeCharactersOnly) {
+    struct row {
+        const char *what;
+        std::string text;
+        int room;
+        int cut;
+    };
+    const row rows[] = {
+        {"ASCII within the room", "abcdef", 4, 4},
+        {"the room ends after a pair", "a\x81\x41" "b", 3, 3},
+        {"the room ends inside a pair", "a\x81\x41" "b", 2, 1},
+        {"a pair first and a room of one", "\x81\x9b" "a", 1, 2},
+        {"everything fits", "\x8e\xe8\x96\xda", 10, 4},
+        {"a lead byte that ends the text", "ab\x81", 3, 3},
+        {"a lone lead byte and a room of nothing", "\x81", 0, 1},
+        {"half-width katakana are single bytes", "\xb1\xb2\xb3", 2, 2},
+        {"nothing", "", 5, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(whole_characters(r.text.data(), static_cast<int>(r.text.size()), r.room), r.cut);
+    }
+}

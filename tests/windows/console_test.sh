@@ -161,11 +161,11 @@ console_games() {
     # kestrel first, the user giving up on a letter-first move.
     play kestrel_wins "1a 2c 3c 4b 3d 4e" 5
     play human_gives_up "3c -1a" 5
-    # Not in the narrow console: there Wine's console, which keeps a double-byte
-    # character in two cells of its own screen, repaints the scrolled size-26
-    # picture with a stray character in row J (seen every time), while the game's
-    # bytes are right; the size-5 games scroll as well and come out right.
-    [ "$kind" = wide ] && play size26_gives_up "a-1" 26 1
+    # In both consoles: a picture of 26 rows fills the C library's buffer
+    # many times, and a flush between the two bytes of a character showed a
+    # stray one (row J of the narrow console, every time) until the game
+    # flushed only between whole characters.
+    play size26_gives_up "a-1" 26 1
     # Both settings in the wide console: the raw switch wins, no blank
     # follows a circle or star, and the pictures stand straight at two
     # columns.
@@ -198,9 +198,9 @@ console_games() {
         picture kestrel_wins --size 5 --first human --moves "1a 2c 3c 4b 3d 4e" --end win-kestrel
     check "$kind human_gives_up: every picture, the texts and status 1 in the console" \
         picture human_gives_up --size 5 --first human --moves "3c -1a" --end forfeit-human
+    check "$kind size26_gives_up: every picture, the texts and status 1 in the console" \
+        picture size26_gives_up --size 26 --first kestrel --moves "a-1" --end forfeit-human
     if [ "$kind" = wide ]; then
-        check "$kind size26_gives_up: every picture, the texts and status 1 in the console" \
-            picture size26_gives_up --size 26 --first kestrel --moves "a-1" --end forfeit-human
         check "$kind, HEXGAME_AMBIGUOUS_WIDTH=1 and HEXGAME_RAW_SJIS=1: no blanks, every picture straight" \
             picture raw_and_one_column --size 5 --first human --moves "1a 2c 3c 4b 3d 4e" --end win-kestrel
     fi
