@@ -38,12 +38,17 @@ check "falcon without its memory: nothing on standard output" test ! -s "$work/f
 # A thread's stack of 1 GiB (glibc takes the stack limit as a thread's) under
 # an address space of about 600 MiB: the arena fits, the reader thread does
 # not. Every command is answered, and the log says what is lost.
-( ulimit -s 1048576; ulimit -v 600000
-  printf 'boardsize 3\ngenmove b\nquit\n' | "$game" --htp --opponent=falcon --level=1 >"$work/htp.out" 2>"$work/htp.err"
-  echo $? >"$work/htp.status" )
-check "the protocol without its reader thread: status 0" test "$(cat "$work/htp.status")" = 0
-check "the protocol without its reader thread: three answers" test "$(grep -c '^=' "$work/htp.out")" = 3
-check "the protocol without its reader thread: the log says the interrupt is lost" \
-    grep -q "no thread could be started to read the controller's interrupt" "$work/htp.err"
+# Where the hard limit keeps the stack below 1 GiB, that part is skipped.
+if ( ulimit -s 1048576 ) 2>/dev/null; then
+    ( ulimit -s 1048576; ulimit -v 600000
+      printf 'boardsize 3\ngenmove b\nquit\n' | "$game" --htp --opponent=falcon --level=1 >"$work/htp.out" 2>"$work/htp.err"
+      echo $? >"$work/htp.status" )
+    check "the protocol without its reader thread: status 0" test "$(cat "$work/htp.status")" = 0
+    check "the protocol without its reader thread: three answers" test "$(grep -c '^=' "$work/htp.out")" = 3
+    check "the protocol without its reader thread: the log says the interrupt is lost" \
+        grep -q "no thread could be started to read the controller's interrupt" "$work/htp.err"
+else
+    echo "skipped: the stack limit cannot be raised to 1 GiB here"
+fi
 
 [ "$failures" -eq 0 ]
