@@ -138,6 +138,15 @@ int run_game(int seat, int continued) {
     if (seat_assist && continued)
         for (int length = 0; length < course_length; length++)
             keep_memories(length);
+    // After a take-back the console seat moves next, from the position the
+    // course now ends at.
+    auto take_back_and_resume = [&]() {
+        take_back();
+        seat = CONSOLE_SEAT;
+        previous_col = last_col;
+        previous_row = last_row;
+        placements = course_length;
+    };
     for (;;) {
         const int side = seat_sides[seat];
         const int other = 1 - seat;
@@ -151,11 +160,7 @@ int run_game(int seat, int continued) {
             keep_memories(course_length);
         const int moved = seat_moves[seat](side, previous_col, previous_row);
         if (moved == MOVE_TAKE_BACK && seat_assist) {
-            take_back();
-            seat = CONSOLE_SEAT;
-            previous_col = last_col;
-            previous_row = last_row;
-            placements = course_length;
+            take_back_and_resume();
             continue;
         }
         if (moved == 0) {
@@ -197,11 +202,7 @@ int run_game(int seat, int continued) {
             render_board(board_size);
             out_format(win_message, glyph_for(side), seat_names[seat]);
             if (seat_assist && take_back_asked()) {
-                take_back();
-                seat = CONSOLE_SEAT;
-                previous_col = last_col;
-                previous_row = last_row;
-                placements = course_length;
+                take_back_and_resume();
                 continue;
             }
             return 1;
