@@ -19,6 +19,7 @@
 #include "falcon/search.h"
 #include "falcon/settings.h"
 #include "falcon/solver.h"
+#include "tests/support/board_rules.h"
 #include "tests/support/hex_solver.h"
 
 namespace {
@@ -139,6 +140,38 @@ void check_position(const solver_position &p, int to_move, bool moves_too) {
         listed.push_back(index_of(b, moves[i]));
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, solver_winning_moves(p, to_move));
+}
+
+// The tests' own connection check, a flood fill of its own, against the
+// breadth-first search of the board's rules, on random boards of every
+// fill: the exhaustive solver's every answer rests on it.
+TEST(TestSolver, ItsConnectionCheckIsTheBoardRules) {
+    std::mt19937 gen(11);
+    int connected = 0, connected_large = 0, open_large = 0;  // large: 5 x 5 and up
+    for (int trial = 0; trial < 4000; trial++) {
+        solver_position p;
+        p.n = 1 + trial % 9;
+        p.cells.assign(static_cast<std::size_t>(p.n * p.n), 0);
+        const unsigned fill = gen() % 100;
+        for (int &cell : p.cells) {
+            const unsigned r = gen() % 100;
+            cell = r < fill / 2 ? 1 : r < fill ? 2 : 0;
+        }
+        for (int side : {1, 2}) {
+            SCOPED_TRACE(solver_text(p) + " side " + std::to_string(side));
+            const int n = p.n;
+            const bool rules = shortest_chain(side, n, [&](int row, int col) {
+                                   return p.cells[static_cast<std::size_t>((row - 1) * n + (col - 1))] == side;
+                               }) > 0;
+            ASSERT_EQ(solver_connected(p, side), rules);
+            connected += rules;
+            if (n >= 5)
+                (rules ? connected_large : open_large)++;
+        }
+    }
+    EXPECT_GT(connected, 800);
+    EXPECT_GT(connected_large, 300);
+    EXPECT_GT(open_large, 300);
 }
 
 TEST(FalconSolver, EveryReachablePositionOfThreeByThree) {

@@ -69,11 +69,46 @@ solver_position position_from_rows(const std::vector<std::string> &rows) {
     return p;
 }
 
+// A flood fill of the side's stones from its home line over the six
+// neighbours (r-1, c), (r-1, c-1), (r, c-1), (r, c+1), (r+1, c+1), (r+1, c),
+// in fixed arrays: the exhaustive search asks it at every node, and under
+// the sanitizers a search that allocates took most of the suite's time.
 bool solver_connected(const solver_position &p, int side) {
     const int n = p.n;
-    return shortest_chain(side, n, [&](int row, int col) {
-               return p.cells[static_cast<std::size_t>((row - 1) * n + (col - 1))] == side;
-           }) > 0;
+    constexpr int MOST_CELLS = 26 * 26;
+    if (n < 1 || n * n > MOST_CELLS)
+        return false;
+    int stack[MOST_CELLS];
+    bool seen[MOST_CELLS] = {};
+    int top = 0;
+    for (int i = 0; i < n; i++) {
+        const int cell = side == 1 ? i * n : i;  // column 1 for side 1, row 1 for side 2
+        if (p.cells[static_cast<std::size_t>(cell)] == side) {
+            seen[cell] = true;
+            stack[top++] = cell;
+        }
+    }
+    static const int row_step[6] = {-1, -1, 0, 0, 1, 1};
+    static const int col_step[6] = {0, -1, -1, 1, 1, 0};
+    while (top > 0) {
+        const int cell = stack[--top];
+        const int row = cell / n;
+        const int col = cell % n;
+        if ((side == 1 ? col : row) == n - 1)
+            return true;
+        for (int d = 0; d < 6; d++) {
+            const int r = row + row_step[d];
+            const int c = col + col_step[d];
+            if (r < 0 || r >= n || c < 0 || c >= n)
+                continue;
+            const int next = r * n + c;
+            if (!seen[next] && p.cells[static_cast<std::size_t>(next)] == side) {
+                seen[next] = true;
+                stack[top++] = next;
+            }
+        }
+    }
+    return false;
 }
 
 bool solver_side_wins(const solver_position &p, int to_move) {
