@@ -399,6 +399,25 @@ std::vector<labelled_cell> labelled_cells(const std::string &answer, int n) {
     return cells;
 }
 
+// A new board of size n in the session with up to stones random stones,
+// black and white in turn (a drawn cell already taken is passed over),
+// each played through the protocol; the same position into *p.
+void play_random_position(int n, int stones, std::mt19937 &gen, solver_position *p) {
+    p->n = n;
+    p->cells.assign(static_cast<std::size_t>(n * n), 0);
+    ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
+    for (int s = 0; s < stones; s++) {
+        const int at = static_cast<int>(gen() % static_cast<unsigned>(n * n));
+        if (p->cells[static_cast<std::size_t>(at)] != 0)
+            continue;
+        const int side = s % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
+        p->cells[static_cast<std::size_t>(at)] = side;
+        char cell[CELL_TEXT_SIZE];
+        format_cell(n, at / n + 1, at % n + 1, cell);
+        ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
+    }
+}
+
 TEST_F(KnowledgeCommands, TheirAnswersHoldOnSmallBoards) {
     const int n = 4;
     std::mt19937 gen(11);
@@ -406,20 +425,8 @@ TEST_F(KnowledgeCommands, TheirAnswersHoldOnSmallBoards) {
     int lost_said = 0;
     for (int trial = 0; trial < 150; trial++) {
         solver_position p;
-        p.n = n;
-        p.cells.assign(n * n, 0);
-        ASSERT_EQ(ask("boardsize 4"), "= \n\n");
-        const int stones = static_cast<int>(gen() % 9);
-        for (int s = 0; s < stones; s++) {
-            const int at = static_cast<int>(gen() % (n * n));
-            if (p.cells[at] != 0)
-                continue;
-            const int side = s % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
-            p.cells[at] = side;
-            char cell[CELL_TEXT_SIZE];
-            format_cell(n, at / n + 1, at % n + 1, cell);
-            ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
-        }
+        play_random_position(n, static_cast<int>(gen() % 9), gen, &p);
+        ASSERT_FALSE(HasFatalFailure());
         if (solver_connected(p, 1) || solver_connected(p, 2))
             continue;
         SCOPED_TRACE("trial " + std::to_string(trial));
@@ -489,20 +496,8 @@ TEST_F(KnowledgeCommands, HintAnswersInHexGuisFormAndHolds) {
     int marked = 0, outside = 0;
     for (int trial = 0; trial < 150; trial++) {
         solver_position p;
-        p.n = n;
-        p.cells.assign(n * n, 0);
-        ASSERT_EQ(ask("boardsize 4"), "= \n\n");
-        const int stones = static_cast<int>(gen() % 9);
-        for (int s = 0; s < stones; s++) {
-            const int at = static_cast<int>(gen() % (n * n));
-            if (p.cells[at] != 0)
-                continue;
-            const int side = s % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
-            p.cells[at] = side;
-            char cell[CELL_TEXT_SIZE];
-            format_cell(n, at / n + 1, at % n + 1, cell);
-            ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
-        }
+        play_random_position(n, static_cast<int>(gen() % 9), gen, &p);
+        ASSERT_FALSE(HasFatalFailure());
         if (solver_connected(p, 1) || solver_connected(p, 2))
             continue;
         SCOPED_TRACE("trial " + std::to_string(trial) + ": " + solver_text(p));
