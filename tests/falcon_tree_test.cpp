@@ -172,6 +172,18 @@ TEST_F(FalconTreeTest, TheNextSearchStartsFromTheSubtreeOfTheTwoMoves) {
     }
 }
 
+// 9 x 9 where side 2 (top to bottom) needs one cell to win, the middle of
+// column 5, and side 1 has as many stones spread along the first column.
+fast_board one_cell_from_winning() {
+    fast_board b = board_with(9, {});
+    for (int row = 1; row <= 9; row++)
+        if (row != 5)
+            b.cell[fast_cell(&b, 5, row)] = 2;
+    for (int row = 1; row <= 8; row++)
+        b.cell[fast_cell(&b, 1, row)] = 1;
+    return b;
+}
+
 // The early stop is the clock's: a search with a budget alone runs it whole
 // (the solver may yet prove the most visited move lost, and a level's game
 // must repeat), while a search on the clock whose one move is forced (the
@@ -194,12 +206,7 @@ TEST_F(FalconTreeTest, OnlyASearchOnTheClockStopsEarly) {
     // (The analysis of virtual connections proves this lost at once, so it
     // is left out: the search alone must see the one move.)
     falcon_config.search.use_knowledge = 0;
-    fast_board b = board_with(9, {});
-    for (int row = 1; row <= 9; row++)
-        if (row != 5)
-            b.cell[fast_cell(&b, 5, row)] = 2;
-    for (int row = 1; row <= 8; row++)
-        b.cell[fast_cell(&b, 1, row)] = 1;
+    fast_board b = one_cell_from_winning();
     search_limits limits{};
     limits.time_ms = 600000;
     limits.threads = 2;
@@ -221,12 +228,7 @@ TEST_F(FalconTreeTest, TheEarlyStopWeighsThePlayoutsStillToCome) {
     falcon_config.search.use_knowledge = 0;
     falcon_config.search.use_wins = 0;
     falcon_config.search.use_solver = 0;
-    fast_board b = board_with(9, {});
-    for (int row = 1; row <= 9; row++)
-        if (row != 5)
-            b.cell[fast_cell(&b, 5, row)] = 2;
-    for (int row = 1; row <= 8; row++)
-        b.cell[fast_cell(&b, 1, row)] = 1;
+    fast_board b = one_cell_from_winning();
     const int block = fast_cell(&b, 5, 5);
     for (long budget : {0L, 20000L}) {
         SCOPED_TRACE(budget ? "a budget of " + std::to_string(budget) + " playouts too" : "on the clock alone");

@@ -283,30 +283,39 @@ std::vector<int> listed_cells(const std::string &answer, int n) {
     return cells;
 }
 
+// A new board of size n in the session with up to stones random stones,
+// black and white in turn (a drawn cell already taken is passed over, and
+// with only_unfinished a stone that would join its edges too), each played
+// through the protocol; the same position into *p.
+void play_random_position(int n, int stones, std::mt19937 &gen, solver_position *p, bool only_unfinished) {
+    p->n = n;
+    p->cells.assign(static_cast<std::size_t>(n * n), 0);
+    ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
+    for (int s = 0; s < stones; s++) {
+        const int at = static_cast<int>(gen() % static_cast<unsigned>(n * n));
+        if (p->cells[static_cast<std::size_t>(at)] != 0)
+            continue;
+        const int side = s % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
+        p->cells[static_cast<std::size_t>(at)] = side;
+        if (only_unfinished && solver_finished(*p)) {
+            p->cells[static_cast<std::size_t>(at)] = 0;
+            continue;
+        }
+        char cell[CELL_TEXT_SIZE];
+        format_cell(n, at / n + 1, at % n + 1, cell);
+        ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
+    }
+}
+
 TEST_F(SolverCommands, WinningMovesAndVariationsAreTheSolvers) {
     std::mt19937 gen(5);
     int checked = 0, lost = 0;
     for (int trial = 0; trial < 120; trial++) {
         const int n = trial % 6 == 0 ? 5 : 4;
         solver_position p;
-        p.n = n;
-        p.cells.assign(static_cast<std::size_t>(n * n), 0);
-        ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
         const int stones = n == 5 ? 13 + static_cast<int>(gen() % 4) : static_cast<int>(gen() % 9);
-        for (int k = 0; k < stones; k++) {
-            const int at = static_cast<int>(gen() % static_cast<unsigned>(n * n));
-            if (p.cells[static_cast<std::size_t>(at)] != 0)
-                continue;
-            const int side = k % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
-            p.cells[static_cast<std::size_t>(at)] = side;
-            if (solver_finished(p)) {  // only unfinished positions
-                p.cells[static_cast<std::size_t>(at)] = 0;
-                continue;
-            }
-            char cell[CELL_TEXT_SIZE];
-            format_cell(n, at / n + 1, at % n + 1, cell);
-            ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
-        }
+        play_random_position(n, stones, gen, &p, true);
+        ASSERT_FALSE(HasFatalFailure());
         SCOPED_TRACE("trial " + std::to_string(trial) + ": " + solver_text(p));
         for (int side : {BLACK_SIDE, WHITE_SIDE}) {
             const std::string colour = side == BLACK_SIDE ? "b" : "w";
@@ -399,25 +408,6 @@ std::vector<labelled_cell> labelled_cells(const std::string &answer, int n) {
     return cells;
 }
 
-// A new board of size n in the session with up to stones random stones,
-// black and white in turn (a drawn cell already taken is passed over),
-// each played through the protocol; the same position into *p.
-void play_random_position(int n, int stones, std::mt19937 &gen, solver_position *p) {
-    p->n = n;
-    p->cells.assign(static_cast<std::size_t>(n * n), 0);
-    ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
-    for (int s = 0; s < stones; s++) {
-        const int at = static_cast<int>(gen() % static_cast<unsigned>(n * n));
-        if (p->cells[static_cast<std::size_t>(at)] != 0)
-            continue;
-        const int side = s % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
-        p->cells[static_cast<std::size_t>(at)] = side;
-        char cell[CELL_TEXT_SIZE];
-        format_cell(n, at / n + 1, at % n + 1, cell);
-        ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
-    }
-}
-
 TEST_F(KnowledgeCommands, TheirAnswersHoldOnSmallBoards) {
     const int n = 4;
     std::mt19937 gen(11);
@@ -425,7 +415,7 @@ TEST_F(KnowledgeCommands, TheirAnswersHoldOnSmallBoards) {
     int lost_said = 0;
     for (int trial = 0; trial < 150; trial++) {
         solver_position p;
-        play_random_position(n, static_cast<int>(gen() % 9), gen, &p);
+        play_random_position(n, static_cast<int>(gen() % 9), gen, &p, false);
         ASSERT_FALSE(HasFatalFailure());
         if (solver_connected(p, 1) || solver_connected(p, 2))
             continue;
@@ -496,7 +486,7 @@ TEST_F(KnowledgeCommands, HintAnswersInHexGuisFormAndHolds) {
     int marked = 0, outside = 0;
     for (int trial = 0; trial < 150; trial++) {
         solver_position p;
-        play_random_position(n, static_cast<int>(gen() % 9), gen, &p);
+        play_random_position(n, static_cast<int>(gen() % 9), gen, &p, false);
         ASSERT_FALSE(HasFatalFailure());
         if (solver_connected(p, 1) || solver_connected(p, 2))
             continue;
@@ -555,25 +545,10 @@ TEST_F(KnowledgeCommands, TheAnalysisOfProvenPositionsShowsTheProof) {
     for (int trial = 0; trial < 60; trial++) {
         const int n = trial % 3 == 0 ? 5 : 4;
         solver_position p;
-        p.n = n;
-        p.cells.assign(static_cast<std::size_t>(n * n), 0);
-        ASSERT_EQ(ask("boardsize " + std::to_string(n)), "= \n\n");
         // The tests' solver settles 5 x 5 quickly only when it is well filled.
         const int stones = n == 5 ? 11 + static_cast<int>(gen() % 5) : 2 + static_cast<int>(gen() % 7);
-        for (int k = 0; k < stones; k++) {
-            const int cell_at = static_cast<int>(gen() % static_cast<unsigned>(n * n));
-            if (p.cells[static_cast<std::size_t>(cell_at)] != 0)
-                continue;
-            const int side = k % 2 == 0 ? BLACK_SIDE : WHITE_SIDE;
-            p.cells[static_cast<std::size_t>(cell_at)] = side;
-            if (solver_finished(p)) {
-                p.cells[static_cast<std::size_t>(cell_at)] = 0;
-                continue;
-            }
-            char cell[CELL_TEXT_SIZE];
-            format_cell(n, cell_at / n + 1, cell_at % n + 1, cell);
-            ASSERT_EQ(ask(std::string("play ") + (side == BLACK_SIDE ? "b " : "w ") + cell), "= \n\n");
-        }
+        play_random_position(n, stones, gen, &p, true);
+        ASSERT_FALSE(HasFatalFailure());
         SCOPED_TRACE("trial " + std::to_string(trial) + ": " + solver_text(p));
         auto at = [&](const labelled_cell &c) { return (c.row - 1) * n + c.col - 1; };
         for (int side : {BLACK_SIDE, WHITE_SIDE}) {
