@@ -31,19 +31,40 @@ int arena_beside_solver(int arena_limit) {
 }
 
 // The tree's search, or the network's on the clock (or at its own budget of
-// visits, without the clock) when the settings ask for it.
+// visits, without the clock) when the settings ask for it; the network's
+// search in a position it proved lost hands the move to the tree's.
 search_result tree_or_network(const falcon_settings *settings, const search_settings *tree, const fast_board *b,
                               int to_move, int last_stone, const search_limits &limits) {
     const network_settings &net = settings->network;
-    if (net.use && net.visits > 0) {
-        search_limits budget = limits;
+    const bool by_visits = net.use && net.visits > 0;
+    if (!by_visits && !(net.use && limits.playouts == 0 && limits.time_ms > 0))
+        return run_search(tree, b, to_move, last_stone, limits);
+    const double start = monotonic_ms();
+    search_limits budget = limits;
+    if (by_visits) {
         budget.playouts = net.visits;
         budget.time_ms = 0;
-        return net_search(&net, b, to_move, budget);
     }
-    if (net.use && limits.playouts == 0 && limits.time_ms > 0)
-        return net_search(&net, b, to_move, limits);
-    return run_search(tree, b, to_move, last_stone, limits);
+    const search_result net_result = net_search(&net, b, to_move, budget);
+    if (net_result.proven >= 0 || net_result.cell < 0)
+        return net_result;
+    // A root proven lost: the network's search, which stops at the proof,
+    // knows no move better than another. The tree's search, which at its
+    // root does not take the loss, plays the move that resists longest
+    // against an opponent who may not see the win, on what is left of the
+    // budget.
+    if (budget.time_ms > 0) {
+        budget.time_ms = limits.time_ms - static_cast<long>(monotonic_ms() - start);
+        if (budget.time_ms < 1)
+            budget.time_ms = 1;
+    }
+    search_result resisting = run_search(tree, b, to_move, last_stone, budget);
+    if (resisting.cell < 0)
+        return net_result;
+    resisting.proven = -1;
+    resisting.elapsed_ms = static_cast<long>(monotonic_ms() - start);
+    resisting.time_limit_ms = limits.time_ms;
+    return resisting;
 }
 
 }  // namespace

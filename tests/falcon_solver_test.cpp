@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "falcon/board.h"
+#include "falcon/netsearch.h"
 #include "falcon/play.h"
 #include "falcon/search.h"
 #include "falcon/settings.h"
@@ -399,6 +400,57 @@ TEST(FalconPlay, TheSolverDecidesOnTheClockOnly) {
     }
     search_forget();
     solver_forget();
+}
+
+// The network's search at a budget of visits proves a lost root and stops
+// there, knowing no move better than another; the tree's search, which at
+// its root does not take the loss, then plays the move (the one it judges
+// to resist longest) on the same budget. A position not proven lost keeps
+// the network's move.
+TEST(FalconPlay, TheNetworkHandsALostPositionToTheTree) {
+    falcon_settings settings;
+    settings.network.use = 1;
+    settings.network.visits = 300;
+    const std::vector<solver_position> positions = reachable_positions(4, 12, 5);
+    int lost = 0, handed = 0;
+    for (std::size_t i = 0; i < positions.size(); i++) {
+        const solver_position &p = positions[i];
+        const int to_move = 1 + static_cast<int>(i % 2);
+        SCOPED_TRACE(solver_text(p) + " side " + std::to_string(to_move) + " to move");
+        const fast_board b = board_of(p);
+        search_limits budget{};
+        budget.threads = 1;
+        budget.seed = 5;
+        search_forget();
+        net_search_forget();
+        const search_result r = play_search(&settings, &b, to_move, -1, budget);
+        ASSERT_GE(r.cell, 0);
+        ASSERT_EQ(b.cell[r.cell], FAST_EMPTY);
+        net_search_forget();
+        search_limits visits = budget;
+        visits.playouts = settings.network.visits;
+        const search_result net = net_search(&settings.network, &b, to_move, visits);
+        if (solver_winner(p, to_move) == to_move) {
+            EXPECT_GE(r.proven, 0);
+            EXPECT_EQ(r.cell, net.cell);
+            continue;
+        }
+        lost++;
+        if (net.proven >= 0) {
+            EXPECT_EQ(r.cell, net.cell);
+            continue;
+        }
+        handed++;
+        search_forget();
+        const search_result tree = run_search(&settings.search, &b, to_move, -1, visits);
+        EXPECT_EQ(r.proven, -1);
+        EXPECT_EQ(r.cell, tree.cell);
+        EXPECT_EQ(r.playouts, tree.playouts);
+    }
+    EXPECT_GT(lost, 2);
+    EXPECT_GT(handed, 2);
+    search_forget();
+    net_search_forget();
 }
 
 // The run's solver keeps its table for one board size: a size of its own
