@@ -21,10 +21,12 @@ int empty_count(const fast_board *b) {
 }
 
 // The tree's arena on the clock when the solver may take part: what the
-// solver's table and the frames it may use take is left out of it, so that
+// solver's table, its memo of connections and the frames it may use take is
+// left out of it, so that
 // tree and solver together stay within what the arena alone may take.
 int arena_beside_solver(int arena_limit) {
-    constexpr long reserved_bytes = static_cast<long>(sizeof play_table) + 2L * 1024 * 1024;
+    constexpr long reserved_bytes =
+        static_cast<long>(sizeof play_table + sizeof play_state.vc_memo) + 2L * 1024 * 1024;
     constexpr int reserved = static_cast<int>(reserved_bytes / static_cast<long>(sizeof(tree_node))) + 1;
     const int most = ARENA_NODES - reserved;
     return arena_limit < most ? arena_limit : most;

@@ -11,8 +11,8 @@
 // by seed on any machine.
 //
 // On the clock with the solver's share, the tree's arena leaves out what the
-// solver's table and frames take (about 34 MiB), so that both together stay
-// within the arena's 224 MiB.
+// solver's table, its memo of connections and its frames take (about 40
+// MiB), so that both together stay within the arena's 224 MiB.
 //
 // The solver and its table are one for the run, shared with the engine
 // protocol's solve commands: a position proven in one move of a game, or by

@@ -145,6 +145,21 @@ void store(solver_state *s, solver_key k, std::uint32_t pn, std::uint32_t dn, lo
     slot->proof = turned(k) ? turned_bits(proof, s->board_cells) : proof;
 }
 
+// The connections of side on the filled board b into *r: from the memo when
+// it holds them, else computed and kept there.
+void connections_of(solver_state *s, const fast_board *b, int side, vc_result *r) {
+    // The size too: the same cells of boards of two sizes have the same keys.
+    const std::uint64_t key = key_of(s, b, side).plain ^ (0x9e3779b97f4a7c15ULL * static_cast<unsigned>(b->size));
+    solver_vc_memo *m = &s->vc_memo[(key >> 7) & (SOLVER_VC_MEMO - 1)];
+    if (m->key == key) {
+        *r = m->result;
+        return;
+    }
+    vc_compute(&s->vc, b, side, r);
+    m->key = key;
+    m->result = *r;
+}
+
 // What the knowledge says of the frame's node: +1 won (the winning move in
 // *best), -1 lost, 0 unknown with the moves to try in the frame. A node
 // the knowledge decides gets its proof.
@@ -189,7 +204,7 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
     if (fast_has_won(filled, other))
         return -1;
     if (set->use_vc) {
-        vc_compute(&s->vc, filled, side, &s->mine);
+        connections_of(s, filled, side, &s->mine);
         if (s->mine.semi || s->mine.full) {
             s->counters.vc_proofs++;
             *best = s->mine.semi ? s->mine.key : knowledge_some_move(b, filled, side, &s->mine.full_carrier);
@@ -201,7 +216,7 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
     }
     const bool must_play = set->use_must_play != 0;
     if (set->use_vc || must_play) {
-        vc_compute(&s->vc, filled, other, &s->theirs);
+        connections_of(s, filled, other, &s->theirs);
         if (set->use_vc && s->theirs.full) {
             s->counters.vc_disproofs++;
             unite_into(&f->proof, &s->theirs.full_carrier);
@@ -557,7 +572,11 @@ void solver_init(solver_state *s, solver_entry *table, long entries, const solve
     solver_clear(s);
 }
 
-void solver_clear(solver_state *s) { std::memset(s->table, 0, sizeof(solver_entry) * static_cast<unsigned long>(s->entries)); }
+void solver_clear(solver_state *s) {
+    std::memset(s->table, 0, sizeof(solver_entry) * static_cast<unsigned long>(s->entries));
+    for (solver_vc_memo &m : s->vc_memo)
+        m.key = 0;
+}
 
 solver_result solver_solve(solver_state *s, const fast_board *b, int to_move, long node_budget, long time_ms) {
     const double start = monotonic_ms();

@@ -136,6 +136,15 @@ struct solver_counters {
     long dominated_cuts; // moves left out as dominated by a move tried
 };
 
+// The connections of one side on one filled board, as the last computation
+// of them found (a node expanded again finds them here): the board's key
+// with that side to move, 0 for a free slot.
+constexpr int SOLVER_VC_MEMO = 16384;  // a power of two
+struct solver_vc_memo {
+    std::uint64_t key;
+    vc_result result;
+};
+
 struct solver_state {
     solver_settings settings;
     solver_entry *table;
@@ -150,6 +159,7 @@ struct solver_state {
     resistance_result circuits[2];  // the default ordering's scratch
     vc_state vc;
     vc_result mine, theirs;
+    solver_vc_memo vc_memo[SOLVER_VC_MEMO];
     solver_counters counters;
     long node_budget;
     double deadline;  // on monotonic_ms; 0 for none

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -340,6 +341,42 @@ TEST(FalconSolver, SevenBySevenOpeningsAsPublished) {
 }
 
 }  // namespace
+
+// The memo of connections is a pure function of the board and the side: a
+// position solved with the memo full of other positions' connections (of
+// another size too) takes the same nodes to the same answer as with an
+// empty one.
+TEST(FalconSolver, TheMemoOfConnectionsChangesNoAnswer) {
+    const solver_settings settings;
+    // Openings: one stone of side 2 on 5 x 5 and 6 x 6, side 1 to move.
+    std::vector<solver_position> positions;
+    for (const int n : {5, 6, 5})
+        for (const int at : {0, n + 1, 2 * n + 2, n - 1}) {
+            solver_position p;
+            p.n = n;
+            p.cells.assign(static_cast<std::size_t>(n * n), 0);
+            p.cells[static_cast<std::size_t>(at)] = 2;
+            positions.push_back(p);
+        }
+    std::vector<solver_result> fresh;
+    for (const solver_position &p : positions) {
+        solver_init(&state, table.data(), static_cast<long>(table.size()), &settings);
+        const fast_board b = board_of(p);
+        fresh.push_back(solver_solve(&state, &b, 1, 0, 0));
+    }
+    solver_init(&state, table.data(), static_cast<long>(table.size()), &settings);
+    for (int round = 0; round < 2; round++)
+        for (std::size_t i = 0; i < positions.size(); i++) {
+            SCOPED_TRACE(solver_text(positions[i]) + " round " + std::to_string(round));
+            std::memset(state.table, 0, sizeof(solver_entry) * static_cast<std::size_t>(state.entries));
+            const fast_board b = board_of(positions[i]);
+            const solver_result r = solver_solve(&state, &b, 1, 0, 0);
+            ASSERT_NE(fresh[i].winner, 0);
+            EXPECT_EQ(r.winner, fresh[i].winner);
+            EXPECT_EQ(r.move, fresh[i].move);
+            EXPECT_EQ(r.nodes, fresh[i].nodes);
+        }
+}
 
 // In play on the clock, the solver's share of the time proves a won 5 x 5
 // position and its move is played (a winning one, without the tree); a lost
