@@ -46,7 +46,7 @@
 //   falcon_match solve [size=7] [nodes=0] [ms=0] [table=22] [clear=0] [known=FILE] [cells=a1,b2,..]
 //                      [vc=1] [mustplay=1] [fill=1] [captured=1] [ordering=0] [initial=1] [proofcut=1]
 //                      [eps=0.25] [emptypairs=2] [vcwork=0] [vcfulls=8] [vcsemis=24] [ordepth=2]
-//                      [widedead=1] [vulnerable=1] [dominated=1]
+//                      [widedead=1] [vulnerable=1] [dominated=1] [skiphopeless=1]
 //       the solver (falcon/solver.h) on every first move of black (side 2,
 //       top to bottom; cells as the protocol names them), white to move:
 //       each answer against tests/data/openings-NxN.json where it has one
@@ -611,6 +611,7 @@ int run_solve(int argc, char **argv) {
     set.use_ordering = arg_int(argc, argv, "ordering", set.use_ordering);
     set.use_initial = arg_int(argc, argv, "initial", 1);
     set.use_proof_cut = arg_int(argc, argv, "proofcut", 1);
+    set.skip_hopeless_vc = arg_int(argc, argv, "skiphopeless", set.skip_hopeless_vc);
     set.vc_empty_pairs = arg_int(argc, argv, "emptypairs", set.vc_empty_pairs);
     set.vc_work = arg_int(argc, argv, "vcwork", 0);
     set.vc_fulls = arg_int(argc, argv, "vcfulls", set.vc_fulls);
@@ -641,9 +642,9 @@ int run_solve(int argc, char **argv) {
     static solver_state state;
     std::vector<solver_entry> table(static_cast<std::size_t>(set.table_entries));
     solver_init(&state, table.data(), static_cast<long>(table.size()), &set);
-    std::printf("solve %dx%d: table %ld entries, epsilon %.2f, vc %d mustplay %d fill %d captured %d widedead %d vulnerable %d dominated %d ordering %d initial %d proofcut %d\n",
+    std::printf("solve %dx%d: table %ld entries, epsilon %.2f, vc %d mustplay %d fill %d captured %d widedead %d vulnerable %d dominated %d ordering %d initial %d proofcut %d skiphopeless %d\n",
                 n, n, state.entries, set.epsilon, set.use_vc, set.use_must_play, set.use_fill, set.fill_captured, set.fill_wide_dead, set.prune_vulnerable, set.prune_dominated,
-                set.use_ordering, set.use_initial, set.use_proof_cut);
+                set.use_ordering, set.use_initial, set.use_proof_cut, set.skip_hopeless_vc);
     long total_nodes = 0;
     double total_ms = 0;
     int solved = 0, right = 0, wrong = 0, openings = 0;

@@ -71,6 +71,8 @@ struct solver_settings {
     int order_near_last = 2;        // the centre ordering puts moves this near the last move first (0: none)
     int use_initial = 1;            // with the resistance ordering, children's first disproof numbers from it
     int use_proof_cut = 1;          // a refuted move's proof refutes every sibling outside it too
+    int skip_hopeless_vc = 1;       // the side to move's connections are not computed where its parent found
+                                    // it no edge connection (one stone of the other side since)
     int vc_empty_pairs = 2;         // connections between two empty cells too: 2 local ones, 1 all, 0 none (falcon/vc.h)
     long vc_work = 0;               // the bound of a connection computation's work; 0 for falcon/vc.h's
     int vc_fulls = 8;               // fulls kept of one pair (falcon/vc.h's own: 4)

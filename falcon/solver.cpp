@@ -203,7 +203,13 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
     }
     if (fast_has_won(filled, other))
         return -1;
-    if (set->use_vc) {
+    // The side to move found no edge connection of its own at the parent,
+    // and the other side has played a stone since: a connection of its own
+    // is then hardly ever there (the fill-in alone can bring one), and its
+    // computation is left out.
+    const bool hopeless = set->skip_hopeless_vc && f > s->frames && f[-1].their_edge == 0;
+    f->their_edge = 1;
+    if (set->use_vc && !hopeless) {
         connections_of(s, filled, side, &s->mine);
         if (s->mine.semi || s->mine.full) {
             s->counters.vc_proofs++;
@@ -217,6 +223,7 @@ int expand(solver_state *s, solver_frame *f, int side, int *best) {
     const bool must_play = set->use_must_play != 0;
     if (set->use_vc || must_play) {
         connections_of(s, filled, other, &s->theirs);
+        f->their_edge = s->theirs.semi || s->theirs.full;
         if (set->use_vc && s->theirs.full) {
             s->counters.vc_disproofs++;
             unite_into(&f->proof, &s->theirs.full_carrier);

@@ -84,6 +84,9 @@ struct solver_frame {
     fast_board filled;  // with dead and captured cells filled in
     solver_key key;         // of board with the side to move
     int last_move;          // the move that led here; -1 at the root
+    // Whether the other side's connections, as computed here, join its
+    // edges (a full or a semi); 1 when they were not computed.
+    int their_edge;
     solver_key filled_key;  // of filled with the side to move
     // The cells the fill-in filled, and the carriers of the other side's
     // edge semis when the must-play region left moves out.
