@@ -7,6 +7,8 @@
   way of breaking them loses every game for the engine that does it, the
   match goes on after a crash or a silent engine, and the sequential test
   stops a match early.
+- WonSide: bench/won_side.py's tally of the games each engine held the won
+  side of, from a log.
 - SmokeMatch: a short real match between two hexgame engines through the
   program: every game judged, the totals adding up, the records written.
 
@@ -27,6 +29,7 @@ PROGRAM = os.path.join(ROOT, "bench", "htp_match.py")
 FAKE = os.path.join(HERE, "fake_engine.py")
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 import htp_match as hm  # noqa: E402
+import won_side  # noqa: E402
 
 HEXGAME = None
 
@@ -354,6 +357,32 @@ def check_played_out(test, games, n):
         test.assertEqual(g["result"], "B+" if last == hm.BLACK else "W+", g)
     for cell, blacks in openings.items():
         test.assertEqual(sorted(blacks), ["A", "B"], cell)
+
+
+class WonSide(unittest.TestCase):
+    """bench/won_side.py: the games each engine held the won side of, from
+    a log's lines and the openings' values."""
+
+    VALUES = {"a1": "white", "b1": "black", "c1": "white"}
+
+    def test_the_holder_is_the_engine_of_the_winning_colour(self):
+        lines = [
+            # a1 is white's: B as white held it and won; A as white held it and lost.
+            "game=1 opening=a1 black=A white=B winner=B",
+            "game=2 opening=a1 black=B white=A winner=B",
+            # b1 is black's: A as black held it and won.
+            "game=3 opening=b1 black=A white=B winner=A",
+            # No value: counted for neither.
+            "game=4 opening=d4 black=B white=A winner=A",
+        ]
+        folder = tempfile.mkdtemp(prefix="won_side_test.")
+        log = os.path.join(folder, "games.txt")
+        with open(log, "w") as f:
+            f.write("\n".join(lines + ["a line of no game"]) + "\n")
+        held, unknown = won_side.tally(won_side.read_games(log), self.VALUES)
+        self.assertEqual(held["A"], [2, 1, ["a1"]])
+        self.assertEqual(held["B"], [1, 1, []])
+        self.assertEqual(unknown, ["d4"])
 
 
 class SmokeMatch(unittest.TestCase):
