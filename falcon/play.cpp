@@ -117,9 +117,21 @@ search_result play_search(const falcon_settings *settings, const fast_board *b, 
     if (rest.time_ms < 1)
         rest.time_ms = 1;
     search_result result = tree_or_network(settings, &tree, b, to_move, last_stone, rest);
-    if (r.winner == 3 - to_move) {
+    int winner = r.winner;
+    const long left = limits.time_ms - static_cast<long>(monotonic_ms() - start);
+    if (winner == 0 && result.proven == 0 && set.play_rest && left >= PLAY_REST_LEAST_MS) {
+        // The tree stopped early (its move could no longer be overtaken):
+        // the time it left goes to the solver, which goes on from its table.
+        const solver_result again = solver_solve(s, b, to_move, 0, left);
+        winner = again.winner;
+        if (winner == to_move && again.move >= 0) {
+            result.cell = again.move;
+            result.proven = 1;
+        }
+    }
+    if (winner == 3 - to_move) {
         result.proven = -1;
-    } else if (result.cell >= 0 && solver_move_known(s, b, to_move, result.cell) < 0) {
+    } else if (result.proven != 1 && result.cell >= 0 && solver_move_known(s, b, to_move, result.cell) < 0) {
         // The solver proved the tree's move lost: the most visited move it
         // did not prove lost instead.
         static root_candidate candidates[FAST_CELLS];

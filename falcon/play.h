@@ -3,12 +3,14 @@
 // first gives the solver a share of its time on the root, when the board
 // has few enough empty cells for a proof to be in reach: a root proven won
 // plays the proven move at once, without the tree; otherwise the tree
-// searches in the time left, and a root proven lost says so in its result
-// (the tree's move is the one that resists). A move of the tree that the
-// solver proved lost gives way to the most visited move it did not. A
-// search with a budget (levels
-// 1 to 5, match programs' playouts) is the tree's alone, so that it repeats
-// by seed on any machine.
+// searches in the time left. When the tree stops early (its move can no
+// longer be overtaken), the solver takes up the time it left, going on from
+// its table: a root proven won then plays the solver's move. A root proven
+// lost says so in its result (the tree's move is the one that resists). A
+// move of the tree that the solver proved lost gives way to the most
+// visited move it did not. A search with a budget (levels 1 to 5, match
+// programs' playouts) is the tree's alone, so that it repeats by seed on any
+// machine.
 //
 // On the clock with the solver's share, the tree's arena leaves out what the
 // solver's table, its memo of connections and its frames take (about 40
@@ -25,6 +27,10 @@
 #include "falcon/search.h"
 #include "falcon/settings.h"
 #include "falcon/solver.h"
+
+// The least time, in milliseconds, that the tree must leave unused for the
+// solver to take it up after the tree's search.
+constexpr long PLAY_REST_LEAST_MS = 20;
 
 // Entries of the solver's table: 2^20 of 32 bytes, 32 MiB, touched only
 // once a solve runs.

@@ -83,6 +83,7 @@ struct solver_settings {
     // most play_empties empty cells.
     double play_share = 0.3;
     int play_empties = 80;
+    int play_rest = 1;  // the time a clock search's tree leaves unused (it stopped early) goes to the solver too
 };
 
 // The search led by the network (falcon/netsearch.h) in place of the tree's
