@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "players/roster.h"
 #include "protocol/engine.h"
+#include "protocol/engine_settings.h"
 #include "tests/fuzz/stdio_swap.h"
 
 namespace {
@@ -136,6 +137,21 @@ void check_board(const std::string &input) {
             fuzz_failure("the frame is broken", input);
 }
 
+// The session's budgets kept short whatever its param lines set, so that
+// a solve or a search of any input ends in milliseconds (a solve's own
+// default is a minute): how long they may run is the solver's and the
+// searches' tests' business, not this target's.
+void bound_budgets() {
+    if (engine_params.solve_ms > 20)
+        engine_params.solve_ms = 20;
+    if (engine_params.solve_nodes == 0 || engine_params.solve_nodes > 5000)
+        engine_params.solve_nodes = 5000;
+    if (falcon_config.think_ms == 0 || falcon_config.think_ms > 10)
+        falcon_config.think_ms = 10;
+    if (falcon_config.network.visits > 50)
+        falcon_config.network.visits = 50;
+}
+
 void check_session(const std::string &input) {
     reset_settings();
     if (!input.empty())
@@ -145,6 +161,7 @@ void check_session(const std::string &input) {
     falcon_config.level = 1;
     falcon_config.think_ms = 10;
     start_engine_session();
+    bound_budgets();
     std::size_t at = 0;
     while (at < input.size() && !engine_quit) {
         std::size_t end = input.find('\n', at);
@@ -155,6 +172,7 @@ void check_session(const std::string &input) {
         const int kept = overlong ? COMMAND_LINE_SIZE : static_cast<int>(length);
         check_answer(engine_answer(input.data() + at, kept, overlong), input);
         check_board(input);
+        bound_budgets();
         at = end + 1;
     }
     reset_settings();
