@@ -88,6 +88,7 @@ int new_connection(vc_state *s, int a, int b, int key, const vc_set *carrier) {
     c->key = key;
     c->size = cell_count(s, carrier);
     c->next = -1;
+    c->next_at[0] = c->next_at[1] = -1;
     c->carrier = *carrier;
     return i;
 }
@@ -114,21 +115,16 @@ void add_full(vc_state *s, int a, int b, const vc_set *carrier) {
     c->next = p->fulls;
     p->fulls = i;
     p->full_count++;
-    vc_link *l = &s->links[i];
-    l->a = c->a;
-    l->b = c->b;
-    l->size = c->size;
-    l->low = carrier->bit[0];
-    l->next_at[0] = s->first_full[c->a];
+    c->next_at[0] = s->first_full[c->a];
     s->first_full[c->a] = i;
-    l->next_at[1] = s->first_full[c->b];
+    c->next_at[1] = s->first_full[c->b];
     s->first_full[c->b] = i;
     // The same full by the kind of its far end, at each end.
     for (int end = 0; end < 2; end++) {
         const int at = end == 0 ? c->a : c->b;
         const int far = end == 0 ? c->b : c->a;
         const int kind = is_group(s, far) ? 0 : c->size <= VC_LOCAL_CELLS ? 1 : 2;
-        l->next_kind_at[end] = s->first_kind[at][kind];
+        c->next_kind_at[end] = s->first_kind[at][kind];
         s->first_kind[at][kind] = i;
     }
     s->queue[s->queue_tail++] = i;
@@ -261,9 +257,9 @@ void add_semi(vc_state *s, int a, int b, int key, const vc_set *carrier) {
 // The AND rule for the full c (from x to z) with the full j (from z to y);
 // 0 once the work runs out.
 int and_pair(vc_state *s, int c, int x, int z, int j) {
-    const vc_link *other = &s->links[j];
+    const vc_connection *other = &s->connections[j];
     const int y = other->a == z ? other->b : other->a;
-    const vc_link *first = &s->links[c];
+    const vc_connection *first = &s->connections[c];
     const int x_cell = s->node_cell[x];
     const int z_cell = s->node_cell[z];
     // Two empty ends with local connections only: the carrier's size
@@ -273,14 +269,12 @@ int and_pair(vc_state *s, int c, int x, int z, int j) {
         return 1;
     s->work += 1 + s->words;
     // Without empty_pairs, connections between two empty cells are the
-    // adjacent ones only. The carriers' first words decide most pairs.
+    // adjacent ones only.
     if (j != c && y != x && (s->empty_pairs || is_group(s, x) || is_group(s, y)) &&
-        (first->low & other->low) == 0 &&
-        disjoint(s, &s->connections[c].carrier, &s->connections[j].carrier) &&
-        (x_cell < 0 || !vc_has(&s->connections[j].carrier, x_cell)) &&
-        (s->node_cell[y] < 0 || !vc_has(&s->connections[c].carrier, s->node_cell[y]))) {
+        disjoint(s, &first->carrier, &other->carrier) && (x_cell < 0 || !vc_has(&other->carrier, x_cell)) &&
+        (s->node_cell[y] < 0 || !vc_has(&first->carrier, s->node_cell[y]))) {
         vc_set both;
-        unite(s, &both, &s->connections[c].carrier, &s->connections[j].carrier);
+        unite(s, &both, &first->carrier, &other->carrier);
         if (z_cell < 0) {
             add_full(s, x, y, &both);
         } else {
@@ -307,7 +301,7 @@ void and_rule(vc_state *s, int c, int x, int z) {
     if (s->empty_pairs == 2 && s->node_cell[x] >= 0) {
         for (int kind = 0; kind < 2; kind++)
             for (int j = s->first_kind[z][kind]; j >= 0;) {
-                const vc_link *other = &s->links[j];
+                const vc_connection *other = &s->connections[j];
                 const int next = other->next_kind_at[other->a == z ? 0 : 1];
                 if (!and_pair(s, c, x, z, j))
                     return;
@@ -316,7 +310,7 @@ void and_rule(vc_state *s, int c, int x, int z) {
         return;
     }
     for (int j = s->first_full[z]; j >= 0;) {
-        const vc_link *other = &s->links[j];
+        const vc_connection *other = &s->connections[j];
         const int next = other->next_at[other->a == z ? 0 : 1];
         if (!and_pair(s, c, x, z, j))
             return;
@@ -447,8 +441,8 @@ void add_adjacent_fulls(vc_state *s, const fast_board *b) {
 void combine_fulls(vc_state *s) {
     while (s->queue_head < s->queue_tail && s->work <= work_limit(s)) {
         const int c = s->queue[s->queue_head++];
-        const int a = s->links[c].a;
-        const int bnode = s->links[c].b;
+        const int a = s->connections[c].a;
+        const int bnode = s->connections[c].b;
         and_rule(s, c, a, bnode);
         and_rule(s, c, bnode, a);
     }

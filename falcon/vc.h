@@ -37,18 +37,9 @@ struct vc_connection {
     int key;        // a semi's key (its bit number in a set); -1 for a full
     int size;       // the cells of the carrier
     int next;       // the next connection of the same pair and kind
+    int next_at[2]; // a full's next full at a and at b (the incidence lists)
+    int next_kind_at[2]; // the same, in the lists of its kind at a and at b
     vc_set carrier; // the key included
-};
-
-// What the AND rule's walks read of a full, apart (small, so that a walk
-// through a node's fulls stays in the nearest cache): its ends, its
-// carrier's size and first word, and its next full at each end.
-struct vc_link {
-    int a, b;
-    int size;
-    int next_at[2];      // the next full at a and at b (the incidence lists)
-    int next_kind_at[2]; // the same, in the lists of its far end's kind at a and at b
-    std::uint64_t low;   // the carrier's first word
 };
 
 struct vc_pair {
@@ -89,7 +80,6 @@ struct vc_state {
     int first_kind[VC_MAX_NODES][3];
     int connection_count;
     vc_connection connections[VC_MAX_CONNECTIONS];
-    vc_link links[VC_MAX_CONNECTIONS];  // a full's, by its connection's number
     vc_pair table[VC_TABLE];
     int used_slots;             // slots of table taken by this computation
     int used_slot[VC_TABLE];    // which, so that the next one clears only them
