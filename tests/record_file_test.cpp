@@ -469,7 +469,9 @@ TEST(RecordFile, ClosedOutputNeverWritesIntoTheRecord) {
     running_program game;
     ASSERT_NO_THROW(game = start_program(HEXGAME_PROGRAM, {"--record=" + record.string(), "5"}, streams));
     // The game may already have stopped, its output failed, before it reads:
-    // then the line finds nobody, and that is no fault.
+    // then the line finds nobody, and that is no fault (nor may it kill the
+    // test).
+    signal(SIGPIPE, SIG_IGN);
     const std::string move = "3c\n";
     const ssize_t written_move = write(game.input, move.data(), move.size());
     (void)written_move;
