@@ -24,7 +24,7 @@ int option_threads = 0;                   // search threads; 0 one per core
 int option_color = COLOR_AUTO;            // when stones are coloured
 int option_swap = 0;                      // the swap rule
 int option_live_display = 0;              // the search shown while it runs
-int option_network = 0;                   // falcon's clock searches led by its network
+int option_network = 1;                   // falcon's clock searches led by its network
 long option_network_visits = 0;           // the network search's visits a move; 0 the clock
 int option_assist = 0;                    // the console seat's companions
 int option_hint_level = MAX_LEVEL;        // the hint's level
@@ -93,6 +93,11 @@ int read_option(const char *argument) {
         return parse_think_time(value, &option_hint_think_ms) ? OPTIONS_PLAY : OPTIONS_BAD_VALUE;
     if (std::strcmp(argument, "--network") == 0) {
         option_network = 1;
+        return OPTIONS_PLAY;
+    }
+    if (std::strcmp(argument, "--no-network") == 0) {
+        option_network = 0;
+        option_network_visits = 0;
         return OPTIONS_PLAY;
     }
     if ((value = value_of(argument, "--network-visits")) != nullptr) {
@@ -195,7 +200,7 @@ void reset_options() {
     option_color = COLOR_AUTO;
     option_swap = 0;
     option_live_display = 0;
-    option_network = 0;
+    option_network = 1;
     option_network_visits = 0;
     option_assist = 0;
     option_hint_level = MAX_LEVEL;

@@ -380,12 +380,21 @@ search_result net_search(const network_settings *settings, const fast_board *b, 
     }
     long visits = reused >= 0 ? 0 : 1;  // a fresh root's expansion was a visit
     const double limit = static_cast<double>(limits.time_ms);
+    double next_progress = SEARCH_PROGRESS_AFTER_MS;
     while (nodes[root].proof == 0) {
         if (limits.playouts > 0 && visits >= limits.playouts)
             break;
         const double elapsed = monotonic_ms() - start;
         if ((limits.time_ms > 0 && elapsed >= limit) || search_interrupt_pending())
             break;
+        if (limits.progress != nullptr && elapsed >= next_progress) {
+            next_progress = elapsed + SEARCH_PROGRESS_EVERY_MS;
+            unsigned most = 0;
+            unsigned runner_up = 0;
+            int open = 0;
+            const int leading = best_child(&most, &runner_up, &open);
+            limits.progress(visits, leading >= 0 ? nodes[leading].move : -1, &root_board);
+        }
         visit_once(settings);
         visits++;
         if (limits.time_ms > 0 && visits % SETTLE_EVERY == 0) {

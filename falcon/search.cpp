@@ -16,9 +16,6 @@ int search_arena_used = 0;  // nodes used by the last search
 
 namespace {
 
-// The progress line's timing.
-constexpr long PROGRESS_AFTER_MS = 200;
-constexpr long PROGRESS_EVERY_MS = 100;
 // How often the calling thread asks whether the best move can still be
 // overtaken.
 constexpr double EARLY_STOP_EVERY_MS = 20;
@@ -442,14 +439,14 @@ enum class search_end { spent, cut, settled };
 // can no longer be overtaken.
 search_end search_and_watch(const search_limits &limits, double start) {
     const double limit = static_cast<double>(limits.time_ms);
-    double next_progress = PROGRESS_AFTER_MS;
+    double next_progress = SEARCH_PROGRESS_AFTER_MS;
     double next_check_ms = EARLY_STOP_EVERY_MS;
     while (search_once(0)) {
         const double elapsed = monotonic_ms() - start;
         if ((limits.time_ms > 0 && elapsed >= limit) || search_interrupted.load(std::memory_order_relaxed))
             return search_end::cut;
         if (limits.progress != nullptr && elapsed >= next_progress) {
-            next_progress = elapsed + PROGRESS_EVERY_MS;
+            next_progress = elapsed + SEARCH_PROGRESS_EVERY_MS;
             const root_summary now = summarize_roots();
             limits.progress(now.playouts, now.cell, &root_board);
         }

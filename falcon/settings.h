@@ -103,6 +103,9 @@ struct network_settings {
 // A search under way shown to someone: the playouts so far, the best cell so
 // far and the board searched.
 using search_display = void (*)(long playouts, int best_cell, const fast_board *b);
+// When a search shows itself: first once it has run this long, then this often.
+constexpr long SEARCH_PROGRESS_AFTER_MS = 200;
+constexpr long SEARCH_PROGRESS_EVERY_MS = 100;
 
 struct falcon_settings {
     search_settings search;
@@ -137,8 +140,9 @@ struct search_limits {
     long time_ms;   // the time limit of the move; 0 for none
     int threads;    // 1..MAX_THREADS
     std::uint64_t seed;
-    // Called by the calling thread about every 100 ms once the search has
-    // run 200 ms, with the playouts so far and the best cell so far; may be
+    // Called by the calling thread about every SEARCH_PROGRESS_EVERY_MS once
+    // the search has run SEARCH_PROGRESS_AFTER_MS, with the playouts (the
+    // network search: the visits) so far and the best cell so far; may be
     // nullptr.
     search_display progress;
     // 1: start from the tree of the last search that kept its tree, when this

@@ -75,7 +75,11 @@ int falcon_move(int side, int last_col, int last_row) {
     limits.seed = rng_next(&falcon_seed_state);
     limits.progress = show_progress;
     limits.keep_tree = falcon_config.keep_tree;
-    if (falcon_config.network.use && swap_rule && board_is_empty(&position)) {
+    // The network leads the searches on the clock, or at its own budget of
+    // visits; the levels with a budget of playouts keep the tree's.
+    const bool network_leads = falcon_config.network.use &&
+                               (falcon_config.network.visits > 0 || (limits.playouts == 0 && limits.time_ms > 0));
+    if (network_leads && swap_rule && board_is_empty(&position)) {
         // The first stone under the swap rule: one the network judges even,
         // so that the other side gains nothing by swapping it or not.
         falcon_last_search = search_result{};

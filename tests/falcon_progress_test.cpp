@@ -39,7 +39,12 @@ std::vector<std::string> named_moves(const std::string &bytes) {
 }
 
 // The position: side 1 (circles) has row e but for column 5, so side 2's
-// one move to consider is 5e.
+// one move to consider is 5e. By the tree's search, or by the network's
+// (which shows its visits on the same line); the network's search stops
+// as soon as its visits settle a forced move, so it thinks about the empty
+// board instead.
+int with_network = 0;
+
 std::string thinking_lines_of_a_forced_move() {
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
     if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
@@ -49,9 +54,9 @@ std::string thinking_lines_of_a_forced_move() {
         return "no pseudo-terminal";
     dup2(screen, STDOUT_FILENO);
     dup2(screen, STDERR_FILENO);
-    lay_board({". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-               "O O O O . O O O O", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-               ". . . . . . . . ."});
+    const char *middle = with_network ? ". . . . . . . . ." : "O O O O . O O O O";
+    lay_board({". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", middle,
+               ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . ."});
     reset_settings();
     falcon_config.level = MAX_LEVEL;  // on the clock: the line comes after 200 ms
     falcon_config.think_ms = 700;
@@ -59,6 +64,9 @@ std::string thinking_lines_of_a_forced_move() {
     falcon_config.search.use_solver = 0;      // and a proof would end the search before the line's 200 ms
     falcon_config.search.use_knowledge = 0;
     falcon_config.threads = 1;
+    falcon_config.network.use = with_network;
+    falcon_config.network.use_knowledge = 0;  // the network's analysis would prove it at once too
+    falcon_config.solver.play_share = 0;      // and so would the solver beside either search
     falcon_config.thinking = show_thinking;  // as the start-up wires the console's line
     falcon_config.thinking_end = out_progress_end;
     players_seed_given = 1;
@@ -75,7 +83,10 @@ std::string thinking_lines_of_a_forced_move() {
     return placed + "\n" + bytes;
 }
 
-TEST(FalconThinkingLine, NamesTheBestMoveAsTheSeatTypesIt) {
+class FalconThinkingLine : public ::testing::TestWithParam<int> {};
+
+TEST_P(FalconThinkingLine, NamesTheBestMoveAsTheSeatTypesIt) {
+    with_network = GetParam();
     const program_run run = run_in_child(thinking_lines_of_a_forced_move, "", 60);
     ASSERT_FALSE(run.timed_out);
     ASSERT_EQ(run.exit_status, 0);
@@ -83,11 +94,25 @@ TEST(FalconThinkingLine, NamesTheBestMoveAsTheSeatTypesIt) {
         GTEST_SKIP() << "the system gives no pseudo-terminal";
     const std::size_t end = run.report.find('\n');
     ASSERT_NE(end, std::string::npos) << run.report;
-    EXPECT_EQ(run.report.substr(0, end), "5e") << "the move placed";
+    const std::string placed = run.report.substr(0, end);
     const std::vector<std::string> moves = named_moves(run.report.substr(end + 1));
     ASSERT_FALSE(moves.empty()) << "no thinking line in " << escaped_bytes(run.report);
-    for (const std::string &move : moves)
-        EXPECT_EQ(move, "5e");
+    if (!with_network) {
+        EXPECT_EQ(placed, "5e") << "the move placed";
+        for (const std::string &move : moves)
+            EXPECT_EQ(move, "5e");
+        return;
+    }
+    // A column 1 to 9 and a row a to i, as the seat reads them.
+    for (const std::string &move : moves) {
+        ASSERT_EQ(move.size(), 2u) << move;
+        EXPECT_TRUE(move[0] >= '1' && move[0] <= '9' && move[1] >= 'a' && move[1] <= 'i') << move;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(TreeAndNetwork, FalconThinkingLine, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param ? "Network" : "Tree");
+                         });
 
 }  // namespace

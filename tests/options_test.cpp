@@ -71,6 +71,8 @@ TEST(Options, ResultAndFirstArgument) {
         {{"--color"}, OPTIONS_NEEDS_VALUE, 2},
         {{"--network-visits"}, OPTIONS_NEEDS_VALUE, 2},
         {{"--htp", "--swap", "--network", "--live-display", "7"}, OPTIONS_PLAY, 5},
+        {{"--no-network", "--htp", "7"}, OPTIONS_PLAY, 3},
+        {{"--no-network=1"}, OPTIONS_UNKNOWN, 2},
         {{"--levels"}, OPTIONS_UNKNOWN, 2},
         {{"--" + std::string(70, 'l')}, OPTIONS_UNKNOWN, 2},
         {{"--seed=3", "--bogus", "--help"}, OPTIONS_UNKNOWN, 3},
@@ -211,11 +213,22 @@ TEST(Options, ValuesReachTheirSettings) {
     EXPECT_EQ(option_seed_given, 0);
     EXPECT_EQ(option_threads, 0);
     EXPECT_EQ(option_color, COLOR_AUTO);
-    EXPECT_EQ(option_network, 0);
-    EXPECT_EQ(option_network_visits, 0);
-    ASSERT_EQ(parse({"--network"}).result, OPTIONS_PLAY);
+    // The network leads falcon's clock searches unless told otherwise; the
+    // later of --network and --no-network wins, and --no-network takes a
+    // budget of visits away with the network.
     EXPECT_EQ(option_network, 1);
     EXPECT_EQ(option_network_visits, 0);
+    ASSERT_EQ(parse({"--no-network"}).result, OPTIONS_PLAY);
+    EXPECT_EQ(option_network, 0);
+    ASSERT_EQ(parse({"--no-network", "--network"}).result, OPTIONS_PLAY);
+    EXPECT_EQ(option_network, 1);
+    EXPECT_EQ(option_network_visits, 0);
+    ASSERT_EQ(parse({"--network-visits=300", "--no-network"}).result, OPTIONS_PLAY);
+    EXPECT_EQ(option_network, 0);
+    EXPECT_EQ(option_network_visits, 0);
+    ASSERT_EQ(parse({"--no-network", "--network-visits=300"}).result, OPTIONS_PLAY);
+    EXPECT_EQ(option_network, 1);
+    EXPECT_EQ(option_network_visits, 300);
 }
 
 TEST(Options, TheCompanionsAndTheirHint) {

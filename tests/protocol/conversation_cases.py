@@ -431,7 +431,8 @@ def falcon_settings(c):
                   "[bool] network %d\n[string] network_visits %d\n[string] network_puct %s\n"
                   "[string] network_fpu %s"
                   % ((level, think, threads, swap, live, nodes, time) + net))
-    c.say("param", listing(5, "1.000", 2, 0, 0, 0, "60.000"))
+    # The network leads the clock searches unless --no-network or param network 0 says otherwise.
+    c.say("param", listing(5, "1.000", 2, 0, 0, 0, "60.000", (1, 0, "1.500", "0.200")))
     c.say("param level 6", ok())
     c.say("param think 2.5", ok())
     c.say("param threads 1", ok())
@@ -439,7 +440,7 @@ def falcon_settings(c):
     c.say("param live_display 1", ok())
     c.say("param solve_nodes 5000", ok())
     c.say("param solve_time 0.25", ok())
-    c.say("param", listing(6, "2.500", 1, 1, 1, 5000, "0.250"))
+    c.say("param", listing(6, "2.500", 1, 1, 1, 5000, "0.250", (1, 0, "1.500", "0.200")))
     c.say("param network 1", ok())
     c.say("param network_visits 800", ok())
     c.say("param network_puct 0.8", ok())
@@ -472,12 +473,24 @@ def falcon_settings(c):
     c.say("param_dfpn tt_bits 20", err("unknown parameter"))
 
 
+@case("falcon_settings_no_network", ["--opponent=falcon", "--threads=1", "--no-network", "--htp"])
+def falcon_settings_no_network(c):
+    # --no-network leaves the clock searches to the tree; param brings the network back.
+    text = ("[list/1/2/3/4/5/6] level 5\n[string] think 1.000\n[string] threads 1\n"
+            "[bool] swap 0\n[bool] live_display 0\n[string] solve_nodes 0\n[string] solve_time 60.000\n"
+            "[bool] network %d\n[string] network_visits 0\n[string] network_puct 1.500\n"
+            "[string] network_fpu 0.200")
+    c.say("param", ok(text % 0))
+    c.say("param network 1", ok())
+    c.say("param", ok(text % 1))
+
+
 @case("options_swap_and_live_display", ["--swap", "--live-display", "--opponent=falcon",
                                         "--threads=3", "--level=2", "--think=0.25", "--htp"])
 def options_shown(c):
     c.say("param", ok("[list/1/2/3/4/5/6] level 2\n[string] think 0.250\n[string] threads 3\n"
                       "[bool] swap 1\n[bool] live_display 1\n[string] solve_nodes 0\n"
-                      "[string] solve_time 60.000\n[bool] network 0\n[string] network_visits 0\n"
+                      "[string] solve_time 60.000\n[bool] network 1\n[string] network_visits 0\n"
                       "[string] network_puct 1.500\n[string] network_fpu 0.200"))
 
 
