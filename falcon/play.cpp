@@ -1,6 +1,9 @@
 #include "falcon/play.h"
 
+#include <cstring>
+
 #include "falcon/analysis.h"
+#include "falcon/book.h"
 #include "falcon/netsearch.h"
 #include "platform/clock.h"
 
@@ -71,6 +74,25 @@ search_result tree_or_network(const falcon_settings *settings, const search_sett
 
 }  // namespace
 
+search_result play_book_move(const solver_settings *settings, const fast_board *b, int to_move, int cell,
+                             long time_ms) {
+    const double start = monotonic_ms();
+    if (settings->play_share > 0 && time_ms >= PLAY_REST_LEAST_MS) {
+        // The opponent's answers and the winning replies to them go into the
+        // solver's table, which the next move reads.
+        fast_board after;
+        std::memcpy(&after, b, sizeof after);
+        after.cell[cell] = static_cast<unsigned char>(to_move);
+        solver_solve(play_solver(settings, b->size), &after, 3 - to_move, 0, time_ms);
+    }
+    search_result booked{};
+    booked.cell = cell;
+    booked.proven = 1;
+    booked.elapsed_ms = static_cast<long>(monotonic_ms() - start);
+    booked.time_limit_ms = time_ms;
+    return booked;
+}
+
 solver_state *play_solver(const solver_settings *settings, int size) {
     if (play_size != size) {
         solver_init(&play_state, play_table, PLAY_SOLVER_ENTRIES, settings);
@@ -93,6 +115,11 @@ search_result play_search(const falcon_settings *settings, const fast_board *b, 
     const bool clock_only = limits.playouts == 0 && limits.time_ms > 0 && settings->network.visits == 0;
     if (!clock_only || set.play_share <= 0)
         return tree_or_network(settings, &settings->search, b, to_move, last_stone, limits);
+    if (set.use_book) {
+        const int booked = book_move(b, to_move);
+        if (booked >= 0)
+            return play_book_move(&set, b, to_move, booked, limits.time_ms);
+    }
     search_settings tree = settings->search;
     tree.arena_limit = arena_beside_solver(tree.arena_limit);
     const int empty = empty_count(b);

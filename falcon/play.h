@@ -8,7 +8,11 @@
 // its table: a root proven won then plays the solver's move. A root proven
 // lost says so in its result (the tree's move is the one that resists). A
 // move of the tree that the solver proved lost gives way to the most
-// visited move it did not. A search with a budget (levels 1 to 5, match
+// visited move it did not. A position of falcon's opening book
+// (falcon/book.h) on the clock, with the solver's share, plays the book's
+// winning move, and the move's time goes to the solver on the position
+// after it, so that the next move finds the opponent's answers solved. A
+// search with a budget (levels 1 to 5, match
 // programs' playouts) is the tree's alone, so that it repeats by seed on any
 // machine.
 //
@@ -51,5 +55,11 @@ void play_solver_forget();
 // move with proven +1 and no playouts.
 search_result play_search(const falcon_settings *settings, const fast_board *b, int to_move, int last_stone,
                           const search_limits &limits);
+
+// The book's move cell of to_move on b, played as proven; the solver
+// (settings) then works for time_ms on the position after it, the other
+// side to move, when it has a share in play.
+search_result play_book_move(const solver_settings *settings, const fast_board *b, int to_move, int cell,
+                             long time_ms);
 
 #endif

@@ -84,6 +84,9 @@ struct solver_settings {
     double play_share = 0.3;
     int play_empties = 80;
     int play_rest = 1;  // the time a clock search's tree leaves unused (it stopped early) goes to the solver too
+    // In play on the clock: a position of falcon's opening book (falcon/book.h) is answered by its move, and
+    // the move's time goes to the solver on the position after it.
+    int use_book = 1;
 };
 
 // The search led by the network (falcon/netsearch.h) in place of the tree's

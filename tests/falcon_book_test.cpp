@@ -1,0 +1,171 @@
+// falcon's opening book (falcon/book.h): the lookup finds exactly the
+// positions it holds, either way round by Hex's symmetry; the book built
+// into the program answers, on 7 x 7, the side that holds the win for its
+// first two moves, as the published values of the first stones say, and a
+// sample of its moves proves winning; a book position on the clock plays
+// the book's move.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "falcon/book.h"
+#include "falcon/play.h"
+#include "falcon/settings.h"
+#include "falcon/solver.h"
+
+namespace {
+
+fast_board board_of(int n, const std::vector<std::pair<int, int>> &stones) {
+    fast_board b;
+    fast_setup(&b, n);
+    for (const auto &stone : stones)
+        b.cell[fast_cell(&b, stone.first % n + 1, stone.first / n + 1)] = static_cast<unsigned char>(stone.second);
+    return b;
+}
+
+int number_of(const fast_board &b, int cell) { return (fast_row(&b, cell) - 1) * b.size + fast_col(&b, cell) - 1; }
+
+TEST(FalconBook, LooksUpExactPositionsEitherWayRound) {
+    // A book of two positions of 5 x 5 (cells numbered row by row from 0).
+    const fast_board one = board_of(5, {{12, 1}});           // side 1 in the centre, side 2 to move
+    const fast_board two = board_of(5, {{0, 1}, {6, 2}});    // side 1 to move
+    std::vector<book_entry> book = {{book_key(&one, 2), 7}, {book_key(&two, 1), 4}};
+    if (book[1].key < book[0].key)
+        std::swap(book[0], book[1]);
+    const int count = static_cast<int>(book.size());
+    struct lookup_case {
+        const char *what;
+        fast_board board;
+        int to_move;
+        int expected;  // a cell number, -1 for none
+    };
+    const lookup_case cases[] = {
+        {"the first position", one, 2, 7},
+        {"the second", two, 1, 4},
+        // Transposed with the colours and the side to move exchanged: cell
+        // (row r, column c) is (row c, column r); 7 is row 1, column 2.
+        {"the first turned", board_of(5, {{12, 2}}), 1, 11},
+        {"the second turned", board_of(5, {{0, 2}, {6, 1}}), 2, 20},
+        {"the same stones, the other side to move", one, 1, -1},
+        {"one stone more", board_of(5, {{12, 1}, {3, 2}}), 1, -1},
+        {"the stones of another colour", board_of(5, {{12, 2}}), 2, -1},
+        {"another size", board_of(6, {{12, 1}}), 2, -1},
+        {"four stones, more than the book holds", board_of(5, {{0, 1}, {6, 2}, {8, 1}, {9, 2}}), 1, -1},
+    };
+    for (const lookup_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int cell = book_move_in(book.data(), count, &c.board, c.to_move);
+        EXPECT_EQ(cell < 0 ? -1 : number_of(c.board, cell), c.expected);
+    }
+    EXPECT_EQ(book_key(&cases[8].board, 1), 0u);
+    // An entry whose move is on a stone is not taken.
+    const fast_board occupied = board_of(5, {{0, 1}, {6, 2}, {4, 1}});
+    const std::vector<book_entry> wrong = {{book_key(&occupied, 2), 4}};
+    EXPECT_EQ(book_move_in(wrong.data(), 1, &occupied, 2), -1);
+}
+
+// The published values of 7 x 7: their black (the first player, top to
+// bottom) is side 2, their cell (x, y) the game's row y, column 8 - x;
+// white, side 1, is to move.
+std::string published_values() {
+    std::string text;
+    if (FILE *f = std::fopen(HEXGAME_OPENINGS_7X7, "r")) {
+        char chunk[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            text.append(chunk, got);
+        std::fclose(f);
+    }
+    return text;
+}
+
+TEST(FalconBook, SevenBySevenAnswersTheSideThatHoldsTheWin) {
+    const std::string text = published_values();
+    ASSERT_FALSE(text.empty()) << HEXGAME_OPENINGS_7X7;
+    const int n = 7;
+    int white_wins = 0;
+    for (int x = 1; x <= n; x++)
+        for (int y = 1; y <= n; y++) {
+            const std::string name = std::string(1, static_cast<char>('a' + x - 1)) + std::to_string(y);
+            SCOPED_TRACE(name);
+            const std::size_t at = text.find("\"" + name + "\": \"");
+            ASSERT_NE(at, std::string::npos);
+            const bool white_wins_it = text.compare(at + name.size() + 5, 5, "white") == 0;
+            fast_board b;
+            fast_setup(&b, n);
+            const int first = fast_cell(&b, n + 1 - x, y);
+            b.cell[first] = 2;
+            const int reply = book_move(&b, 1);
+            // A winning reply exactly where white wins.
+            EXPECT_EQ(reply >= 0, white_wins_it);
+            for (int row = 1; row <= n; row++)
+                for (int col = 1; col <= n; col++) {
+                    const int other = fast_cell(&b, col, row);
+                    if (b.cell[other] != FAST_EMPTY || other == reply)
+                        continue;
+                    fast_board next = b;
+                    if (white_wins_it && reply >= 0) {
+                        // Every second stone of black after the book's reply.
+                        next.cell[reply] = 1;
+                        next.cell[other] = 2;
+                        EXPECT_GE(book_move(&next, 1), 0) << "black's second stone at " << col << "," << row;
+                    } else if (!white_wins_it) {
+                        // Every answer of white to black's winning stone.
+                        next.cell[other] = 1;
+                        EXPECT_GE(book_move(&next, 2), 0) << "white's answer at " << col << "," << row;
+                    }
+                }
+            white_wins += white_wins_it;
+        }
+    EXPECT_GT(white_wins, 0);
+}
+
+// A sample of the book's moves, each proven by the solver: after the move
+// the other side, to move, loses. Openings of the edge, whose proofs are
+// quick.
+TEST(FalconBook, ItsMovesWin) {
+    static solver_state state;
+    static std::vector<solver_entry> table(1 << 18);
+    const solver_settings settings;
+    solver_init(&state, table.data(), static_cast<long>(table.size()), &settings);
+    int tried = 0;
+    for (const int column : {1, 7})
+        for (const int row : {1, 2, 6, 7}) {
+            fast_board b;
+            fast_setup(&b, 7);
+            b.cell[fast_cell(&b, column, row)] = 2;
+            const int reply = book_move(&b, 1);
+            if (reply < 0)
+                continue;
+            SCOPED_TRACE("column " + std::to_string(column) + ", row " + std::to_string(row));
+            b.cell[reply] = 1;
+            const solver_result r = solver_solve(&state, &b, 2, 2000000, 0);
+            EXPECT_EQ(r.winner, 1);
+            tried++;
+        }
+    EXPECT_GT(tried, 0);
+}
+
+TEST(FalconPlay, ABookPositionPlaysTheBookMoveAtOnce) {
+    falcon_settings settings;
+    fast_board b;
+    fast_setup(&b, 7);
+    b.cell[fast_cell(&b, 7, 2)] = 2;  // the published a2 (row 2, column 8 - 1): black's stone loses
+    const int booked = book_move(&b, 1);
+    ASSERT_GE(booked, 0);
+    search_limits clock{};
+    clock.time_ms = 50;
+    clock.threads = 1;
+    const search_result r = play_search(&settings, &b, 1, -1, clock);
+    EXPECT_EQ(r.cell, booked);
+    EXPECT_EQ(r.proven, 1);
+    // Off, the search plays on its own.
+    settings.solver.use_book = 0;
+    const search_result searched = play_search(&settings, &b, 1, -1, clock);
+    ASSERT_GE(searched.cell, 0);
+    EXPECT_EQ(b.cell[searched.cell], FAST_EMPTY);
+}
+
+}  // namespace
