@@ -16,13 +16,15 @@ import tempfile
 import time
 
 
-def run_phase(bench, size, phase, jobs, ms, table, first=None):
+def run_phase(bench, size, phase, jobs, ms, table, first=None, book=None):
     processes = []
     for job in range(jobs):
         command = [bench, "--size", str(size), "--phase", str(phase), "--jobs", str(jobs),
                    "--job", str(job), "--ms", str(ms), "--table", str(table)]
         if first is not None:
             command += ["--first", first]
+        if book is not None:
+            command += ["--book", book]
         processes.append(subprocess.Popen(command, stdout=subprocess.PIPE, text=True))
     lines = []
     for p in processes:
@@ -41,6 +43,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--ms", type=int, default=120000, help="the time a solve may take")
     parser.add_argument("--table", type=int, default=22, help="log2 of the solver's table entries")
+    parser.add_argument("--moves", type=int, default=2, choices=(2, 3),
+                        help="the moves of the winning side the book answers")
     parser.add_argument("--out", default=os.path.join(here, "..", "falcon", "opening_book.cpp"))
     args = parser.parse_args()
     start = time.time()
@@ -48,10 +52,19 @@ def main():
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
         f.write("\n".join(line for line in first_lines if line.startswith("first ")) + "\n")
         first_file = f.name
+    book_file = None
     try:
         second_lines = run_phase(args.bench, args.size, 2, args.jobs, args.ms, args.table, first_file)
+        if args.moves == 3:
+            with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+                f.write("\n".join(line for line in first_lines + second_lines if line.startswith("entry ")) + "\n")
+                book_file = f.name
+            second_lines += run_phase(args.bench, args.size, 3, args.jobs, args.ms, args.table, first_file,
+                                      book_file)
     finally:
         os.unlink(first_file)
+        if book_file is not None:
+            os.unlink(book_file)
     seconds = time.time() - start
     entries = {}
     unproven = 0
@@ -78,12 +91,15 @@ def main():
                % (args.size, args.size))
     out.append("// first player's winning move; where it loses, the other side's winning answer and, after it,")
     out.append("// every second stone of the first player with the other side's winning move.")
+    if args.moves == 3:
+        out.append("// Then, after those two moves of the winning side from the book and every answer of the other")
+        out.append("// side, the winning side's third move.")
     out.append("// First stones: %d won by the first player, %d by the other side, %d unproven; %d positions"
                % (won_first, won_second, len(firsts) - won_first - won_second, len(entries)))
     out.append("// in the book, %d left unproven; %d nodes in all, %.0f s on %d processes." %
                (unproven, nodes, seconds, args.jobs))
     out.append("// Made by: python3 bench/make_book.py --bench BUILD/bench/falcon_book --size %d --jobs %d"
-               " --ms %d --table %d" % (args.size, args.jobs, args.ms, args.table))
+               " --ms %d --table %d --moves %d" % (args.size, args.jobs, args.ms, args.table, args.moves))
     out.append("// from the solver of commit %s (Release)." % commit)
     out.append('#include "falcon/book.h"')
     out.append("")

@@ -13,7 +13,7 @@
 #include "falcon/board.h"
 
 // The most stones of a position the book holds.
-constexpr int BOOK_MOST_STONES = 3;
+constexpr int BOOK_MOST_STONES = 5;
 
 // One position: its key (book_key) and the winning move as a cell number
 // (row - 1) * N + column - 1.
