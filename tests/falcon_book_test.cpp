@@ -6,6 +6,7 @@
 // the book's move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,12 +29,12 @@ fast_board board_of(int n, const std::vector<std::pair<int, int>> &stones) {
 int number_of(const fast_board &b, int cell) { return (fast_row(&b, cell) - 1) * b.size + fast_col(&b, cell) - 1; }
 
 TEST(FalconBook, LooksUpExactPositionsEitherWayRound) {
-    // A book of two positions of 5 x 5 (cells numbered row by row from 0).
+    // A book of three positions of 5 x 5 (cells numbered row by row from 0).
     const fast_board one = board_of(5, {{12, 1}});           // side 1 in the centre, side 2 to move
     const fast_board two = board_of(5, {{0, 1}, {6, 2}});    // side 1 to move
-    std::vector<book_entry> book = {{book_key(&one, 2), 7}, {book_key(&two, 1), 4}};
-    if (book[1].key < book[0].key)
-        std::swap(book[0], book[1]);
+    const fast_board five = board_of(5, {{0, 1}, {6, 2}, {8, 1}, {9, 2}, {14, 1}});  // the most stones
+    std::vector<book_entry> book = {{book_key(&one, 2), 7}, {book_key(&two, 1), 4}, {book_key(&five, 2), 3}};
+    std::sort(book.begin(), book.end(), [](const book_entry &a, const book_entry &b) { return a.key < b.key; });
     const int count = static_cast<int>(book.size());
     struct lookup_case {
         const char *what;
@@ -48,18 +49,21 @@ TEST(FalconBook, LooksUpExactPositionsEitherWayRound) {
         // (row r, column c) is (row c, column r); 7 is row 1, column 2.
         {"the first turned", board_of(5, {{12, 2}}), 1, 11},
         {"the second turned", board_of(5, {{0, 2}, {6, 1}}), 2, 20},
+        {"five stones", five, 2, 3},
+        {"five stones turned", board_of(5, {{0, 2}, {6, 1}, {16, 2}, {21, 1}, {22, 2}}), 1, 15},
         {"the same stones, the other side to move", one, 1, -1},
         {"one stone more", board_of(5, {{12, 1}, {3, 2}}), 1, -1},
         {"the stones of another colour", board_of(5, {{12, 2}}), 2, -1},
         {"another size", board_of(6, {{12, 1}}), 2, -1},
-        {"four stones, more than the book holds", board_of(5, {{0, 1}, {6, 2}, {8, 1}, {9, 2}}), 1, -1},
+        {"six stones, more than the book holds", board_of(5, {{0, 1}, {6, 2}, {8, 1}, {9, 2}, {14, 1}, {20, 2}}), 1,
+         -1},
     };
     for (const lookup_case &c : cases) {
         SCOPED_TRACE(c.what);
         const int cell = book_move_in(book.data(), count, &c.board, c.to_move);
         EXPECT_EQ(cell < 0 ? -1 : number_of(c.board, cell), c.expected);
     }
-    EXPECT_EQ(book_key(&cases[8].board, 1), 0u);
+    EXPECT_EQ(book_key(&cases[10].board, 1), 0u);
     // An entry whose move is on a stone is not taken.
     const fast_board occupied = board_of(5, {{0, 1}, {6, 2}, {4, 1}});
     const std::vector<book_entry> wrong = {{book_key(&occupied, 2), 4}};
