@@ -43,6 +43,9 @@ int move_on(const book_entry *entries, int count, const fast_board *b, int to_mo
 }  // namespace
 
 std::uint64_t book_key(const fast_board *b, int to_move) {
+    // Bits 0-4 the size, 5 the side to move, 6-8 the number of stones, then
+    // 11 bits a stone (its cell number and side): 64 bits for five.
+    static_assert(9 + 11 * BOOK_MOST_STONES <= 64, "a key holds every stone");
     const int n = b->size;
     std::uint64_t key = static_cast<std::uint64_t>(n) | static_cast<std::uint64_t>(to_move - 1) << 5;
     int stones = 0;
@@ -54,7 +57,7 @@ std::uint64_t book_key(const fast_board *b, int to_move) {
             if (++stones > BOOK_MOST_STONES)
                 return 0;
             const std::uint64_t bit = static_cast<std::uint64_t>((row - 1) * n + col - 1);
-            key |= (bit | static_cast<std::uint64_t>(c - 1) << 10) << (8 + 11 * (stones - 1));
+            key |= (bit | static_cast<std::uint64_t>(c - 1) << 10) << (9 + 11 * (stones - 1));
         }
     return key | static_cast<std::uint64_t>(stones) << 6;
 }

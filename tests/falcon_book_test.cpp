@@ -1,13 +1,15 @@
 // falcon's opening book (falcon/book.h): the lookup finds exactly the
 // positions it holds, either way round by Hex's symmetry; the book built
 // into the program answers, on 7 x 7, the side that holds the win for its
-// first two moves, as the published values of the first stones say, and a
-// sample of its moves proves winning; a book position on the clock plays
+// first three moves, as the published values of the first stones say, and
+// a sample of its moves proves winning; a book position on the clock plays
 // the book's move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,35 @@ TEST(FalconBook, LooksUpExactPositionsEitherWayRound) {
     EXPECT_EQ(book_move_in(wrong.data(), 1, &occupied, 2), -1);
 }
 
+// Two positions share a key only when they are the same: random positions
+// of up to the most stones, of several sizes and either side to move.
+TEST(FalconBook, KeysAreExact) {
+    std::mt19937 random(7);
+    std::map<std::uint64_t, std::string> seen;
+    int positions = 0;
+    for (const int n : {3, 7, 13, 26})
+        for (int i = 0; i < 20000; i++) {
+            fast_board b;
+            fast_setup(&b, n);
+            const int stones = static_cast<int>(random() % (BOOK_MOST_STONES + 1));
+            for (int k = 0; k < stones; k++)
+                b.cell[fast_cell(&b, static_cast<int>(random() % n) + 1, static_cast<int>(random() % n) + 1)] =
+                    static_cast<unsigned char>(1 + random() % 2);
+            const int to_move = static_cast<int>(1 + random() % 2);
+            std::string text = std::to_string(n) + "/" + std::to_string(to_move) + ":";
+            for (int row = 1; row <= n; row++)
+                for (int col = 1; col <= n; col++)
+                    text += static_cast<char>('0' + b.cell[fast_cell(&b, col, row)]);
+            const std::uint64_t key = book_key(&b, to_move);
+            ASSERT_NE(key, 0u) << text;
+            const auto found = seen.emplace(key, text);
+            EXPECT_EQ(found.first->second, text) << "one key for two positions";
+            positions++;
+        }
+    EXPECT_GT(seen.size(), 40000u);  // 3 x 3 repeats itself
+    EXPECT_EQ(positions, 80000);
+}
+
 // The published values of 7 x 7: their black (the first player, top to
 // bottom) is side 2, their cell (x, y) the game's row y, column 8 - x;
 // white, side 1, is to move.
@@ -85,11 +116,42 @@ std::string published_values() {
     return text;
 }
 
+// Whether the book answers winner on b for its next moves (counted down in
+// moves) whatever the other side plays: every position of the winner's on
+// the way holds a move of the book. Adds the positions looked up to *seen
+// and returns how many lacked a move.
+int gaps(fast_board *b, int winner, int to_move, int moves, long *seen) {
+    if (to_move == winner) {
+        ++*seen;
+        const int move = book_move(b, winner);
+        if (move < 0)
+            return 1;
+        if (moves == 1)
+            return 0;
+        b->cell[move] = static_cast<unsigned char>(winner);
+        const int missing = gaps(b, winner, 3 - winner, moves - 1, seen);
+        b->cell[move] = FAST_EMPTY;
+        return missing;
+    }
+    int missing = 0;
+    for (int row = 1; row <= b->size; row++)
+        for (int col = 1; col <= b->size; col++) {
+            const int cell = fast_cell(b, col, row);
+            if (b->cell[cell] != FAST_EMPTY)
+                continue;
+            b->cell[cell] = static_cast<unsigned char>(to_move);
+            missing += gaps(b, winner, winner, moves, seen);
+            b->cell[cell] = FAST_EMPTY;
+        }
+    return missing;
+}
+
 TEST(FalconBook, SevenBySevenAnswersTheSideThatHoldsTheWin) {
     const std::string text = published_values();
     ASSERT_FALSE(text.empty()) << HEXGAME_OPENINGS_7X7;
     const int n = 7;
     int white_wins = 0;
+    long seen = 0;
     for (int x = 1; x <= n; x++)
         for (int y = 1; y <= n; y++) {
             const std::string name = std::string(1, static_cast<char>('a' + x - 1)) + std::to_string(y);
@@ -99,31 +161,16 @@ TEST(FalconBook, SevenBySevenAnswersTheSideThatHoldsTheWin) {
             const bool white_wins_it = text.compare(at + name.size() + 5, 5, "white") == 0;
             fast_board b;
             fast_setup(&b, n);
-            const int first = fast_cell(&b, n + 1 - x, y);
-            b.cell[first] = 2;
-            const int reply = book_move(&b, 1);
-            // A winning reply exactly where white wins.
-            EXPECT_EQ(reply >= 0, white_wins_it);
-            for (int row = 1; row <= n; row++)
-                for (int col = 1; col <= n; col++) {
-                    const int other = fast_cell(&b, col, row);
-                    if (b.cell[other] != FAST_EMPTY || other == reply)
-                        continue;
-                    fast_board next = b;
-                    if (white_wins_it && reply >= 0) {
-                        // Every second stone of black after the book's reply.
-                        next.cell[reply] = 1;
-                        next.cell[other] = 2;
-                        EXPECT_GE(book_move(&next, 1), 0) << "black's second stone at " << col << "," << row;
-                    } else if (!white_wins_it) {
-                        // Every answer of white to black's winning stone.
-                        next.cell[other] = 1;
-                        EXPECT_GE(book_move(&next, 2), 0) << "white's answer at " << col << "," << row;
-                    }
-                }
+            b.cell[fast_cell(&b, n + 1 - x, y)] = 2;
+            // A winning answer exactly where white wins; the side that
+            // wins finds the book's move for its first three moves (black's
+            // first is the stone given).
+            EXPECT_EQ(book_move(&b, 1) >= 0, white_wins_it);
+            EXPECT_EQ(gaps(&b, white_wins_it ? 1 : 2, 1, white_wins_it ? 3 : 2, &seen), 0);
             white_wins += white_wins_it;
         }
-    EXPECT_GT(white_wins, 0);
+    EXPECT_EQ(white_wins, 22);  // the published values: 27 first stones win, 22 lose
+    EXPECT_GT(seen, 100000);
 }
 
 // A sample of the book's moves, each proven by the solver: after the move
