@@ -7,7 +7,7 @@
 // First stones: 27 won by the first player, 22 by the other side, 0 unproven; 84030 positions
 // in the book, 0 left unproven; 4896942 nodes in all, 197 s on 7 processes.
 // Made by: python3 bench/make_book.py --bench BUILD/bench/falcon_book --size 7 --jobs 7 --ms 120000 --table 22 --moves 3
-// from the solver of commit 5cb5c43 (Release).
+// from the solver of commit 3922d1a (Release).
 #include "falcon/book.h"
 
 const book_entry falcon_book[] = {
