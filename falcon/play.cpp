@@ -143,7 +143,12 @@ search_result play_search(const falcon_settings *settings, const fast_board *b, 
     rest.time_ms = limits.time_ms - static_cast<long>(monotonic_ms() - start);
     if (rest.time_ms < 1)
         rest.time_ms = 1;
-    search_result result = tree_or_network(settings, &tree, b, to_move, last_stone, rest);
+    // A root the solver proved lost goes to the tree's search, which at its
+    // root does not take the loss and plays the move that resists longest
+    // against an opponent who may not see the win; the network's would play
+    // any move.
+    search_result result = r.winner == 3 - to_move ? run_search(&tree, b, to_move, last_stone, rest)
+                                                   : tree_or_network(settings, &tree, b, to_move, last_stone, rest);
     int winner = r.winner;
     const long left = limits.time_ms - static_cast<long>(monotonic_ms() - start);
     if (winner == 0 && result.proven == 0 && set.play_rest && left >= PLAY_REST_LEAST_MS) {

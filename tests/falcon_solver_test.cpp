@@ -490,6 +490,41 @@ TEST(FalconPlay, TheNetworkHandsALostPositionToTheTree) {
     net_search_forget();
 }
 
+// On the clock, with the network leading: a root the solver's share proves
+// lost is searched by the tree, which resists (the network's search would
+// play any move there; kestrel beat it so on 4 x 4 and 5 x 5). The tree's
+// search is the last one run, as the analysis reads it.
+TEST(FalconPlay, OnTheClockALostRootGoesToTheTree) {
+    falcon_settings settings;
+    settings.network.use = 1;
+    const std::vector<solver_position> positions = reachable_positions(4, 40, 1);
+    int lost = 0;
+    for (std::size_t i = 0; i < positions.size(); i++) {
+        const solver_position &p = positions[i];
+        const int to_move = 1 + static_cast<int>(i % 2);
+        if (solver_winner(p, to_move) == to_move)
+            continue;
+        SCOPED_TRACE(solver_text(p) + " side " + std::to_string(to_move) + " to move");
+        const fast_board b = board_of(p);
+        if (fast_has_won(&b, 1) || fast_has_won(&b, 2))
+            continue;
+        search_limits clock{};
+        clock.threads = 1;
+        clock.time_ms = 40;
+        clock.seed = 3;
+        net_search_last = 1;
+        const search_result r = play_search(&settings, &b, to_move, -1, clock);
+        ASSERT_GE(r.cell, 0);
+        EXPECT_EQ(b.cell[r.cell], FAST_EMPTY);
+        EXPECT_EQ(r.proven, -1);
+        EXPECT_EQ(net_search_last, 0) << "the network's search played the lost root";
+        lost++;
+    }
+    EXPECT_GT(lost, 2);
+    search_forget();
+    net_search_forget();
+}
+
 // The run's solver keeps its table for one board size: a size of its own
 // empties it, and so does a new session.
 TEST(FalconPlay, TheTableIsEmptiedForAnotherSize) {
