@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -17,6 +16,7 @@
 #include "falcon/play.h"
 #include "falcon/settings.h"
 #include "falcon/solver.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -104,17 +104,7 @@ TEST(FalconBook, KeysAreExact) {
 // The published values of 7 x 7: their black (the first player, top to
 // bottom) is side 2, their cell (x, y) the game's row y, column 8 - x;
 // white, side 1, is to move.
-std::string published_values() {
-    std::string text;
-    if (FILE *f = std::fopen(HEXGAME_OPENINGS_7X7, "r")) {
-        char chunk[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            text.append(chunk, got);
-        std::fclose(f);
-    }
-    return text;
-}
+std::string published_values() { return read_file_bytes(HEXGAME_OPENINGS_7X7); }
 
 // Whether the book answers winner on b for its next moves (counted down in
 // moves) whatever the other side plays: every position of the winner's on
